@@ -1,0 +1,23 @@
+# Every third-party library the project uses, found once for all folders.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(kissfft CONFIG REQUIRED COMPONENTS SHARED float)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis)
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+
+if(KORVANE_SDL)
+  find_package(SDL2 REQUIRED)
+  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+endif()
+
+if(NOT KORVANE_FUZZ)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+endif()

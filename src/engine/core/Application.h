@@ -1,0 +1,52 @@
+#pragma once
+// Process-wide facts and device services the game asks the engine for.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
+enum class ScreenOrientation { Portrait, Landscape };
+
+class Application {
+public:
+    // The persistent data folder, without a trailing "/": the game appends "/ssave.txt" and the like.
+    // KORVANE_DATA_DIR overrides it; otherwise $XDG_DATA_HOME/korvane or ~/.local/share/korvane.
+    // The folder is created on first use.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+
+    // Read-only data shipped with the game (fonts, hit sounds, the shop database, texts).
+    // KORVANE_ASSETS_DIR overrides the folder found beside the sources.
+    static const std::string& assetsPath();
+
+    static std::string version();
+    // The device's language as the game tests it: "Russian", "Ukrainian", "French", "English", ...
+    static std::string systemLanguage();
+    static void SetSystemLanguage(std::string language);
+
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+
+    static int screenWidth();
+    static int screenHeight();
+    static void SetScreenSize(int width, int height);
+    static ScreenOrientation orientation();
+
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    // Opening a URL asks the desktop (xdg-open) with the URL as one argument, never through a shell.
+    static void OpenURL(const std::string& url);
+    static const std::string& lastOpenedURL();
+
+    // Quit notification: listeners run once, in the order they were added, when the game quits.
+    static void AddQuitListener(std::function<void()> listener);
+    static void Quit();
+    static bool isQuitting();
+
+    // Back to a fresh process state (tests).
+    static void ResetForTests();
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// The engine's log: information, warning and error lines to one sink. The game writes to stderr;
+// tests install a capture (see tests/support) and read what was logged.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view ToString(LogLevel level);
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // Replaces the sink and returns the previous one. An empty sink restores stderr.
+    static Sink SetSink(Sink sink);
+};
+
+}  // namespace engine

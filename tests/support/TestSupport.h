@@ -1,0 +1,64 @@
+#pragma once
+// Shared test helpers: a fresh persistent data folder per test, a log capture, fixture paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace testing_support {
+
+// Path of a file under tests/fixtures.
+std::string FixturePath(std::string_view relative);
+
+// Creates a fresh temporary folder and removes it with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Captures every log line written while it lives.
+class LogCapture {
+public:
+    struct Line {
+        engine::LogLevel level;
+        std::string text;
+    };
+    LogCapture();
+    ~LogCapture();
+    std::vector<Line> lines() const;
+    bool Contains(std::string_view fragment) const;
+    bool Contains(engine::LogLevel level, std::string_view fragment) const;
+    std::size_t Count(engine::LogLevel level) const;
+    void Clear();
+
+private:
+    struct Impl;
+    Impl* impl_;
+    engine::Log::Sink previous_;
+};
+
+// Base fixture: points the persistent data folder at a fresh temporary folder, captures the log
+// and resets the engine's static services before and after each test.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const std::string& dataPath() const { return data_.path(); }
+    LogCapture& log() { return log_; }
+
+private:
+    TempDir data_;
+    LogCapture log_;
+};
+
+}  // namespace testing_support
