@@ -1,0 +1,109 @@
+#include "platform/serial/Json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform::json {
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+[[noreturn]] void WrongType(std::string_view context, std::string_view expected, const Json& value) {
+    throw JsonError("'" + std::string(context) + "' should be " + std::string(expected) + " but is " +
+                    std::string(value.type_name()));
+}
+
+template <typename T>
+bool ReadWith(const Json& object, std::string_view name, T& out, T (*convert)(const Json&, std::string_view)) {
+    const Json* member = FindMember(object, name);
+    if (!member || member->is_null()) return false;
+    out = convert(*member, name);
+    return true;
+}
+
+int32_t AsInt32(const Json& value, std::string_view context) {
+    int64_t v = AsInt64(value, context);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
+    return static_cast<int32_t>(v);
+}
+
+float AsFloat(const Json& value, std::string_view context) { return static_cast<float>(AsDouble(value, context)); }
+
+}  // namespace
+
+Json Parse(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonError(std::string("malformed JSON: ") + e.what());
+    }
+}
+
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+const Json* FindMember(const Json& object, std::string_view name) {
+    if (!object.is_object()) return nullptr;
+    const Json* folded = nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == name) return &it.value();
+        if (!folded && EqualsIgnoreCase(it.key(), name)) folded = &it.value();
+    }
+    return folded;
+}
+
+std::string AsString(const Json& value, std::string_view context) {
+    if (!value.is_string()) WrongType(context, "a string", value);
+    return value.get<std::string>();
+}
+
+int64_t AsInt64(const Json& value, std::string_view context) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+            throw JsonError("'" + std::string(context) + "' is out of the 64-bit range");
+        return value.get<int64_t>();
+    }
+    if (value.is_number_float()) {
+        double d = value.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
+    }
+    WrongType(context, "an integer", value);
+}
+
+double AsDouble(const Json& value, std::string_view context) {
+    if (!value.is_number()) WrongType(context, "a number", value);
+    return value.get<double>();
+}
+
+bool AsBool(const Json& value, std::string_view context) {
+    if (!value.is_boolean()) WrongType(context, "true or false", value);
+    return value.get<bool>();
+}
+
+bool Read(const Json& o, std::string_view n, std::string& out) { return ReadWith<std::string>(o, n, out, AsString); }
+bool Read(const Json& o, std::string_view n, bool& out) { return ReadWith<bool>(o, n, out, AsBool); }
+bool Read(const Json& o, std::string_view n, int32_t& out) { return ReadWith<int32_t>(o, n, out, AsInt32); }
+bool Read(const Json& o, std::string_view n, int64_t& out) { return ReadWith<int64_t>(o, n, out, AsInt64); }
+bool Read(const Json& o, std::string_view n, float& out) { return ReadWith<float>(o, n, out, AsFloat); }
+bool Read(const Json& o, std::string_view n, double& out) { return ReadWith<double>(o, n, out, AsDouble); }
+
+bool Read(const Json& object, std::string_view name, std::vector<std::string>& out) {
+    const Json* member = FindMember(object, name);
+    if (!member || member->is_null()) return false;
+    if (!member->is_array()) WrongType(name, "an array", *member);
+    std::vector<std::string> items;
+    for (const Json& item : *member) items.push_back(AsString(item, name));
+    out = std::move(items);
+    return true;
+}
+
+}  // namespace platform::json
