@@ -8,6 +8,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Localization.h"
+#include "engine/core/Random.h"
 
 namespace testing_support {
 
@@ -86,12 +88,15 @@ void EngineTest::SetUp() {
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
+    engine::Localization::ResetForTests();
+    engine::Random::ResetForTests();
 }
 
 void EngineTest::TearDown() {
     engine::FrameLoop::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
+    engine::Localization::ResetForTests();
 }
 
 }  // namespace testing_support
