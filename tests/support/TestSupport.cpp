@@ -10,6 +10,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Localization.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 
 namespace testing_support {
 
@@ -81,6 +82,12 @@ std::size_t LogCapture::Count(engine::LogLevel level) const {
 void LogCapture::Clear() {
     std::lock_guard lock(impl_->mutex);
     impl_->lines.clear();
+}
+
+void EngineTest::BuildScene(const std::string& name, std::function<void(const engine::Scene&)> builder) {
+    engine::SceneManager::RegisterScene(name, std::move(builder));
+    engine::SceneManager::LoadScene(name);
+    Step();
 }
 
 void EngineTest::SetUp() {
