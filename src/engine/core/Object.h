@@ -109,7 +109,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
     bool operator==(const Ref& other) const { return get() == other.get(); }
-    bool operator==(const T* other) const { return get() == other; }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    bool operator==(U* other) const {
+        return get() == other;
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     // The pointer the handle was set to, without the liveness check (for comparisons and the cloner).
     T* rawPointer() const { return target() ? ptr_ : nullptr; }
