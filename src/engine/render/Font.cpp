@@ -193,7 +193,7 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
                         auto old = atlas_->GetPixels();
                         int oldHeight = atlas_->height();
                         atlas_->Resize(atlas_->width(), oldHeight * 2);
-                        std::vector<Rgba8> grown = atlas_->GetPixels();
+                        std::vector<Color32> grown = atlas_->GetPixels();
                         std::copy(old.begin(), old.end(), grown.begin() + static_cast<std::size_t>(oldHeight) * atlas_->width());
                         atlas_->SetPixels(std::move(grown));
                     }

@@ -27,7 +27,7 @@ constexpr int kMaxSide = 16384;
 
 Texture::Texture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
-      pixels_(static_cast<std::size_t>(width_) * height_), id_(NextTextureId()) {}
+      pixels_(static_cast<std::size_t>(width_) * height_, Color32(0, 0, 0, 0)), id_(NextTextureId()) {}
 
 std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, std::string* error) {
     auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
@@ -46,7 +46,7 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, st
     auto texture = std::make_shared<Texture>(w, h);
     for (int row = 0; row < h; ++row) {
         const stbi_uc* src = data + static_cast<std::size_t>(h - 1 - row) * w * 4;
-        std::copy_n(reinterpret_cast<const Rgba8*>(src), w, texture->pixels_.begin() + static_cast<std::size_t>(row) * w);
+        std::copy_n(reinterpret_cast<const Color32*>(src), w, texture->pixels_.begin() + static_cast<std::size_t>(row) * w);
     }
     stbi_image_free(data);
     return texture;
@@ -76,18 +76,18 @@ bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-Rgba8 Texture::GetPixel(int x, int y) const {
+Color32 Texture::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
-void Texture::SetPixel(int x, int y, Rgba8 color) {
+void Texture::SetPixel(int x, int y, Color32 color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
 }
 
-bool Texture::SetPixels(std::vector<Rgba8> pixels) {
+bool Texture::SetPixels(std::vector<Color32> pixels) {
     if (pixels.size() != pixels_.size()) {
         Log::Warning("Texture: " + std::to_string(pixels.size()) + " pixels given for a " + std::to_string(width_) +
                      "x" + std::to_string(height_) + " texture");
@@ -100,7 +100,7 @@ bool Texture::SetPixels(std::vector<Rgba8> pixels) {
 void Texture::Resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    pixels_.assign(static_cast<std::size_t>(width_) * height_, Rgba8{});
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, Color32(0, 0, 0, 0));
 }
 
 void Texture::WriteCoverage(int x, int yFromTop, int blockWidth, int blockHeight, int pitch,
@@ -111,7 +111,7 @@ void Texture::WriteCoverage(int x, int yFromTop, int blockWidth, int blockHeight
         for (int col = 0; col < blockWidth; ++col) {
             int px = x + col;
             if (px < 0 || px >= width_) continue;
-            pixels_[static_cast<std::size_t>(y) * width_ + px] = Rgba8{255, 255, 255, coverage[row * pitch + col]};
+            pixels_[static_cast<std::size_t>(y) * width_ + px] = Color32{255, 255, 255, coverage[row * pitch + col]};
         }
     }
 }
@@ -119,7 +119,7 @@ void Texture::WriteCoverage(int x, int yFromTop, int blockWidth, int blockHeight
 std::vector<std::uint8_t> Texture::EncodeToPNG() const {
     std::vector<std::uint8_t> topDown(pixels_.size() * 4);
     for (int row = 0; row < height_; ++row) {
-        const Rgba8* src = pixels_.data() + static_cast<std::size_t>(height_ - 1 - row) * width_;
+        const Color32* src = pixels_.data() + static_cast<std::size_t>(height_ - 1 - row) * width_;
         std::copy_n(reinterpret_cast<const std::uint8_t*>(src), static_cast<std::size_t>(width_) * 4,
                     topDown.begin() + static_cast<std::size_t>(row) * width_ * 4);
     }

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Math.h"
 
-struct Rgba8 {
-    std::uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba8&) const = default;
-};
+namespace engine {
 
 enum class TextureFilter { Bilinear, Point };
 
@@ -34,11 +31,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    Rgba8 GetPixel(int x, int y) const;  // clamped to the edges
-    void SetPixel(int x, int y, Rgba8 color);  // ignored outside the texture
-    const std::vector<Rgba8>& GetPixels() const { return pixels_; }
+    Color32 GetPixel(int x, int y) const;  // clamped to the edges
+    void SetPixel(int x, int y, Color32 color);  // ignored outside the texture
+    const std::vector<Color32>& GetPixels() const { return pixels_; }
     // Needs width * height pixels, bottom row first; anything else is refused with a log line.
-    bool SetPixels(std::vector<Rgba8> pixels);
+    bool SetPixels(std::vector<Color32> pixels);
     void Resize(int width, int height);  // contents become transparent
     // Writes white pixels whose alpha comes from a coverage block (top row first, as glyph
     // rasterisers give it) with its upper-left corner at column x, row-from-top yFromTop.
@@ -61,7 +58,7 @@ public:
 
 private:
     int width_ = 1, height_ = 1;
-    std::vector<Rgba8> pixels_;
+    std::vector<Color32> pixels_;
     std::uint64_t revision_ = 1;
     std::uint64_t id_;
 };

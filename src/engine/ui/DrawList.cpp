@@ -53,7 +53,7 @@ float DrawList::SlotFor(const Texture* texture) {
 }
 
 void DrawList::AddQuad(const Texture* texture, const float (&c)[4][2], float u0, float v0, float u1, float v1,
-                       Rgba8 color) {
+                       Color32 color) {
     float slot = SlotFor(texture);
     auto base = static_cast<std::uint32_t>(vertices_.size());
     vertices_.push_back({c[0][0], c[0][1], u0, v0, color, slot});
@@ -66,7 +66,7 @@ void DrawList::AddQuad(const Texture* texture, const float (&c)[4][2], float u0,
 }
 
 void DrawList::AddRect(const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                       float v1, Rgba8 color) {
+                       float v1, Color32 color) {
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     AddQuad(texture, corners, u0, v0, u1, v1, color);
 }

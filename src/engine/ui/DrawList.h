@@ -13,7 +13,7 @@ namespace engine::ui {
 struct UiVertex {
     float x = 0, y = 0;
     float u = 0, v = 0;
-    Rgba8 color;
+    Color32 color;
     float textureSlot = 0;  // 0: colour only; 1..kTexturesPerBatch: the batch's texture
 };
 
@@ -44,9 +44,9 @@ public:
     // A quad from four corners (lower-left, lower-right, upper-right, upper-left) and the texture
     // coordinates of the lower-left and upper-right corners. A null texture draws the colour only.
     void AddQuad(const Texture* texture, const float (&corners)[4][2], float u0, float v0, float u1, float v1,
-                 Rgba8 color);
+                 Color32 color);
     void AddRect(const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                 float v1, Rgba8 color);
+                 float v1, Color32 color);
     // Free-form triangles (lines, filled pictures); three vertices each.
     void AddTriangles(const Texture* texture, const std::vector<UiVertex>& vertices);
 

@@ -15,7 +15,7 @@ struct Token {
     TagKind kind = TagKind::Bold;
     std::string text;  // the literal, or the tag's source
     float size = 0;
-    Rgba8 color;
+    Color32 color;
     bool matched = false;
 };
 
@@ -125,7 +125,7 @@ std::vector<Token> Tokenize(const std::string& text) {
 
 }  // namespace
 
-std::optional<Rgba8> ParseHtmlColor(const std::string& value) {
+std::optional<Color32> ParseHtmlColor(const std::string& value) {
     if (!value.empty() && value[0] == '#') {
         std::string hex = value.substr(1);
         for (char c : hex)
@@ -133,16 +133,16 @@ std::optional<Rgba8> ParseHtmlColor(const std::string& value) {
         auto pair = [&](std::size_t at) { return static_cast<std::uint8_t>(HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1])); };
         auto single = [&](std::size_t at) { return static_cast<std::uint8_t>(HexDigit(hex[at]) * 17); };
         switch (hex.size()) {
-            case 3: return Rgba8{single(0), single(1), single(2), 255};
-            case 4: return Rgba8{single(0), single(1), single(2), single(3)};
-            case 6: return Rgba8{pair(0), pair(2), pair(4), 255};
-            case 8: return Rgba8{pair(0), pair(2), pair(4), pair(6)};
+            case 3: return Color32{single(0), single(1), single(2), 255};
+            case 4: return Color32{single(0), single(1), single(2), single(3)};
+            case 6: return Color32{pair(0), pair(2), pair(4), 255};
+            case 8: return Color32{pair(0), pair(2), pair(4), pair(6)};
             default: return std::nullopt;
         }
     }
     struct Named {
         const char* name;
-        Rgba8 color;
+        Color32 color;
     };
     static const Named names[] = {
         {"black", {0, 0, 0, 255}},        {"white", {255, 255, 255, 255}}, {"red", {255, 0, 0, 255}},
@@ -166,13 +166,13 @@ std::vector<TextSpan> ParseRichText(const std::string& text) {
     TextSpan style;
     int bold = 0, italic = 0;
     std::vector<float> sizes;
-    std::vector<Rgba8> colors;
+    std::vector<Color32> colors;
     auto append = [&](const std::string& piece) {
         if (piece.empty()) return;
         style.bold = bold > 0;
         style.italic = italic > 0;
         style.size = sizes.empty() ? std::nullopt : std::optional<float>(sizes.back());
-        style.color = colors.empty() ? std::nullopt : std::optional<Rgba8>(colors.back());
+        style.color = colors.empty() ? std::nullopt : std::optional<Color32>(colors.back());
         if (!spans.empty() && spans.back().bold == style.bold && spans.back().italic == style.italic &&
             spans.back().size == style.size && spans.back().color == style.color) {
             spans.back().text += piece;

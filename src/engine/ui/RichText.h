@@ -15,7 +15,7 @@ struct TextSpan {
     bool bold = false;
     bool italic = false;
     std::optional<float> size;
-    std::optional<Rgba8> color;
+    std::optional<Color32> color;
     bool operator==(const TextSpan&) const = default;
 };
 
@@ -26,6 +26,6 @@ std::vector<TextSpan> ParseRichText(const std::string& text);
 std::string StripRichText(const std::string& text);
 
 // "#RGB", "#RRGGBB", "#RRGGBBAA" or a colour name such as "red"; nullopt for anything else.
-std::optional<Rgba8> ParseHtmlColor(const std::string& value);
+std::optional<Color32> ParseHtmlColor(const std::string& value);
 
 }  // namespace engine::ui

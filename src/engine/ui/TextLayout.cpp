@@ -14,7 +14,7 @@ struct Char {
     float kerning;  // against the character before it on the same line
     float size;
     FontStyle style;
-    std::optional<Rgba8> color;
+    std::optional<Color32> color;
     int sourceIndex;
 };
 

@@ -37,7 +37,7 @@ struct PlacedGlyph {
     float advance = 0;
     float size = 0;
     FontStyle style = FontStyle::Normal;
-    std::optional<Rgba8> color;  // from a colour tag; otherwise the widget's colour
+    std::optional<Color32> color;  // from a colour tag; otherwise the widget's colour
     int sourceIndex = 0;         // code point index in the shown (tag-free) text
 };
 
