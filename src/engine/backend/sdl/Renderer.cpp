@@ -179,9 +179,8 @@ void Renderer::DrawUi(const ui::DrawList& list) {
     for (const ui::DrawBatch& batch : list.batches()) {
         if (batch.indexCount == 0) continue;
         for (std::size_t k = 0; k < batch.textures.size(); ++k) {
-            GLuint name = UploadTexture(batch.textures[k]);
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(k));
-            glBindTexture(GL_TEXTURE_2D, name);
+            glBindTexture(GL_TEXTURE_2D, UploadTexture(batch.textures[k]));
         }
         if (batch.clipped) {
             glEnable(GL_SCISSOR_TEST);
