@@ -27,6 +27,18 @@ struct Scene {
 };
 inline constexpr int kPersistentSceneHandle = -1;
 
+// Instantiate copies components with their copy constructor. A component that must not or cannot
+// be copied (it owns a device resource, or holds a std::vector<std::unique_ptr<...>>, whose copy
+// constructor only fails when used) declares `static constexpr bool cloneable = false;`; clones
+// then leave it out, with a warning.
+template <class T>
+constexpr bool IsCloneable() {
+    if constexpr (requires { T::cloneable; }) {
+        if constexpr (!T::cloneable) return false;
+    }
+    return std::is_copy_constructible_v<T>;
+}
+
 class GameObject final : public Object {
 public:
     // A new object with a plain Transform: a root of the active scene, or a child of `parent`
@@ -86,7 +98,7 @@ private:
     using CloneFunction = Component* (*)(const Component&);
 
     template <class T> static Component* CloneAs(const Component& original) {
-        if constexpr (std::is_copy_constructible_v<T>)
+        if constexpr (IsCloneable<T>())
             return new T(static_cast<const T&>(original));
         else
             return nullptr;
