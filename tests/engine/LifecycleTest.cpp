@@ -188,6 +188,24 @@ TEST_F(LifecycleTest, DestroyDetachesAtOnceAndFreesAtTheEndOfTheFrame) {
     EXPECT_FALSE(root->destroyed());
 }
 
+TEST_F(LifecycleTest, DestroyInsideTeardownCallbacksFreesEachObjectOnce) {
+    GameObject* panel = GameObject::Create("Panel");
+    auto* a = GameObject::Create("A", panel->transform())->AddComponent<Recorder>();
+    GameObject* b = GameObject::Create("B", panel->transform());
+    b->AddComponent<Recorder>();
+    GameObject* outside = GameObject::Create("Outside");
+    outside->AddComponent<Recorder>();
+    a->onDisable = [b](Recorder&) { DestroyImmediate(b); };
+    a->onDestroy = [outside](Recorder&) { DestroyImmediate(outside); };
+    Step();
+    Take();
+    Destroy(panel);
+    Step();
+    EXPECT_EQ(Take(), (Calls{"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy", "Outside.OnDisable",
+                             "Outside.OnDestroy"}));
+    EXPECT_EQ(GameObject::Find("Outside"), nullptr);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
     GameObject* a = GameObject::Create("A");
     Ref<GameObject> ref = a;
