@@ -201,8 +201,8 @@ TEST_F(LifecycleTest, DestroyInsideTeardownCallbacksFreesEachObjectOnce) {
     Take();
     Destroy(panel);
     Step();
-    EXPECT_EQ(Take(), (Calls{"A.OnDisable", "B.OnDisable", "A.OnDestroy", "B.OnDestroy", "Outside.OnDisable",
-                             "Outside.OnDestroy"}));
+    EXPECT_EQ(Take(), (Calls{"Outside.Update", "Outside.LateUpdate", "A.OnDisable", "B.OnDisable", "A.OnDestroy",
+                             "B.OnDestroy", "Outside.OnDisable", "Outside.OnDestroy"}));
     EXPECT_EQ(GameObject::Find("Outside"), nullptr);
 }
 
