@@ -144,6 +144,17 @@ TEST_F(LifecycleTest, ActivationChangesInsideCallbacksTakeEffectAtOnce) {
     }
 }
 
+TEST_F(LifecycleTest, ObjectsBuiltInADeferredScopeWakeWhenItEnds) {
+    {
+        DeferredAwake scope;
+        GameObject* a = GameObject::Create("A");
+        a->AddComponent<Recorder>();
+        GameObject::Create("B", a->transform())->AddComponent<Recorder>();
+        EXPECT_EQ(Take(), Calls{});
+    }
+    EXPECT_EQ(Take(), (Calls{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, AwakeThatDeactivatesItsObjectGetsNoOnEnable) {
     GameObject* a = GameObject::Create("A");
     a->SetActive(false);

@@ -118,6 +118,17 @@ private:
     bool awakePending_ = false;  // made inside a scene build or a clone: awoken when that ends
 };
 
+// While one lives, objects made (and components added) wait with Awake and OnEnable until the
+// outermost one ends, as in a scene build: for code that builds a group of objects at run time and
+// links them before they wake. Scopes nest.
+class DeferredAwake {
+public:
+    DeferredAwake();
+    ~DeferredAwake();
+    DeferredAwake(const DeferredAwake&) = delete;
+    DeferredAwake& operator=(const DeferredAwake&) = delete;
+};
+
 // Destroys an object (with its children) or a component: it is detached and reads as destroyed at
 // once and is freed at the end of the frame. With a delay, in game-time seconds, it is destroyed
 // once that time has passed.
