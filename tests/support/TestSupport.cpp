@@ -7,6 +7,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/core/FrameLoop.h"
 
 namespace testing_support {
@@ -83,6 +85,8 @@ void LogCapture::Clear() {
 
 void EngineTest::SetUp() {
     engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
@@ -90,6 +94,8 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
 }
