@@ -27,6 +27,16 @@ bool Shift() { return Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode
 
 void InputField::Awake() {
     Selectable::Awake();
+    EnsureCaret();
+    RefreshDisplay();
+}
+
+void InputField::Start() {
+    EnsureCaret();
+    RefreshDisplay();
+}
+
+void InputField::EnsureCaret() {
     if (Text* t = textComponent.get()) {
         t->supportRichText = false;
         InputCaret* caret = t->GetComponent<InputCaret>();
@@ -34,7 +44,6 @@ void InputField::Awake() {
         caret->field = this;
         caret->raycastTarget = false;
     }
-    RefreshDisplay();
 }
 
 int InputField::Length() const { return static_cast<int>(SplitCodePoints(text_).size()); }
@@ -133,6 +142,7 @@ bool InputField::submittedThisFrame() const { return submittedFrame_ == Time::fr
 void InputField::ActivateInputField() {
     if (!IsInteractable() || readOnly) return;
     if (!focused_) {
+        EnsureCaret();
         focused_ = true;
         caret_ = anchor_ = Length();
         blink_ = 0;

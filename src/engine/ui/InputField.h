@@ -45,6 +45,7 @@ public:
     bool submittedThisFrame() const;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDisable() override;
     void OnPointerClick(PointerEventData& data) override;
@@ -63,6 +64,7 @@ private:
     void Insert(const std::string& typed);
     void DeleteSelection();
     void RefreshDisplay();
+    void EnsureCaret();
     int Length() const;
     std::size_t ByteOffset(int characters) const;
     int CaretFromPoint(Vector2 screenPoint) const;

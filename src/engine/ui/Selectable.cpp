@@ -144,7 +144,7 @@ void Slider::Awake() {
 float Slider::Clamp(float v) const {
     float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers_) v = std::round(v);
+    if (wholeNumbers_) v = Mathf::Round(v);
     return v;
 }
 

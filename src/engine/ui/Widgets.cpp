@@ -15,6 +15,12 @@ void Dropdown::Awake() {
     RefreshShownValue();
 }
 
+void Dropdown::Start() {
+    // Fields set after the component was added (code-built screens) are seen here.
+    if (RectTransform* t = listTemplate.get(); t && !isShown()) t->gameObject()->SetActive(false);
+    RefreshShownValue();
+}
+
 void Dropdown::OnDisable() {
     Hide();
     Selectable::OnDisable();
@@ -130,9 +136,12 @@ void Dropdown::Hide() {
     blocker_ = nullptr;
 }
 
-void HorizontalSelector::Awake() {
-    if (Button* previous = previousButton.get()) previous->onClick.AddListener([this] { Previous(); });
-    if (Button* next = nextButton.get()) next->onClick.AddListener([this] { Next(); });
+void HorizontalSelector::Start() {
+    if (!bound_) {
+        bound_ = true;
+        if (Button* previous = previousButton.get()) previous->onClick.AddListener([this] { Previous(); });
+        if (Button* next = nextButton.get()) next->onClick.AddListener([this] { Next(); });
+    }
     Refresh();
 }
 

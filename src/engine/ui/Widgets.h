@@ -40,6 +40,7 @@ public:
     std::vector<Toggle*> shownItems() const;
 
     void Awake() override;
+    void Start() override;
     void OnDisable() override;
     void OnPointerClick(PointerEventData& data) override;
 
@@ -66,12 +67,14 @@ public:
     void Next();
     void Previous();
 
-    void Awake() override;
+    // The arrows are bound at Start, when the scene has set them.
+    void Start() override;
 
 private:
     void Set(int index, bool notify);
     void Refresh();
     int index_ = 0;
+    bool bound_ = false;
 };
 
 // A bar filled from 0 to 1: a filled image, or a rectangle stretched by its anchors.
