@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Application.h"
+#include "engine/ui/ComponentKinds.h"
 #include "engine/ui/Layout.h"
 
 namespace engine::ui {
@@ -14,11 +15,20 @@ std::vector<Canvas*>& Registry() {
     return canvases;
 }
 
+template <class T> std::uint16_t BitOf();
+template <> std::uint16_t BitOf<CanvasGroup>() { return kCanvasGroup; }
+template <> std::uint16_t BitOf<Mask>() { return kMask; }
+template <> std::uint16_t BitOf<RectMask>() { return kRectMask; }
+template <> std::uint16_t BitOf<Graphic>() { return kGraphic; }
+
 template <class T>
 T* Enabled(const GameObject* object) {
-    for (const auto& c : object->components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && !t->destroyed()) return t;
-    return nullptr;
+    return FindKind<T>(object, BitOf<T>());
+}
+
+RectTransform* FastRect(const GameObject* object) {
+    Transform* t = object->transform();
+    return (KindsOf(t) & kRectTransform) ? static_cast<RectTransform*>(t) : nullptr;
 }
 
 float GroupAlpha(CanvasGroup* group, float alpha) {
@@ -46,7 +56,11 @@ bool SeparateCanvas(const GameObject* object, bool isStart) {
     return canvas && canvas->enabled() && canvas->overrideSorting;
 }
 
-void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStart = false) {
+bool Outside(const ClipRect& bounds, const ClipRect* clip) {
+    return clip && (bounds.xMax < clip->xMin || bounds.xMin > clip->xMax || bounds.yMax < clip->yMin || bounds.yMin > clip->yMax);
+}
+
+void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStart = false, const ClipRect* clip = nullptr) {
     if (!object->activeInHierarchy() || object->destroyed() || SeparateCanvas(object, isStart)) return;
     alpha = GroupAlpha(Enabled<CanvasGroup>(object), alpha);
     if (alpha <= 0.001f) return;
@@ -59,16 +73,30 @@ void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStar
         maskGraphic->Draw(shape);
         list.EndMask();
     }
+    RectTransform* rect = FastRect(object);
+    // Graphics wholly outside the clip of a rect mask are not drawn at all (long lists).
+    bool culled = clip && rect && Outside(ScreenBounds(rect), clip);
     for (const auto& c : object->components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
-        if (!graphic || !graphic->enabled() || graphic->destroyed()) continue;
+        if (culled || !(KindsOf(c.get()) & kGraphic)) continue;
+        auto* graphic = static_cast<Graphic*>(c.get());
+        if (!graphic->enabled() || graphic->destroyed()) continue;
         if (graphic == maskGraphic && !mask->showMaskGraphic) continue;
         DrawContext context{list, alpha};
         graphic->Draw(context);
     }
-    RectTransform* rect = RectOf(object);
-    if (rectMask && rect) list.PushClip(ScreenBounds(rect));
-    for (Transform* child : object->transform()->children()) DrawNode(child->gameObject(), list, alpha);
+    ClipRect own;
+    if (rectMask && rect) {
+        own = ScreenBounds(rect);
+        if (clip) {
+            own.xMin = std::max(own.xMin, clip->xMin);
+            own.yMin = std::max(own.yMin, clip->yMin);
+            own.xMax = std::min(own.xMax, clip->xMax);
+            own.yMax = std::min(own.yMax, clip->yMax);
+        }
+        clip = &own;
+        list.PushClip(own);
+    }
+    for (Transform* child : object->transform()->children()) DrawNode(child->gameObject(), list, alpha, false, clip);
     if (rectMask && rect) list.PopClip();
     if (maskGraphic) list.PopMask();
 }
@@ -80,12 +108,12 @@ void RaycastNode(const GameObject* object, Vector2 point, bool blocked, Canvas* 
         if (group->ignoreParentGroups) blocked = false;
         if (!group->blocksRaycasts) blocked = true;
     }
-    RectTransform* rect = RectOf(object);
+    RectTransform* rect = FastRect(object);
     // Children of a mask are only hit inside it.
     if ((Enabled<Mask>(object) || Enabled<RectMask>(object)) && rect && !rect->ContainsScreenPoint(point)) return;
     if (!blocked && rect) {
         for (const auto& c : object->components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            auto* graphic = (KindsOf(c.get()) & kGraphic) ? static_cast<Graphic*>(c.get()) : nullptr;
             if (graphic && graphic->enabled() && !graphic->destroyed() && graphic->raycastTarget &&
                 rect->ContainsScreenPoint(point))
                 hits.push_back({graphic, canvas});

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ComponentKinds.h"
+
 namespace engine::ui {
 namespace {
 
+template <class T> std::uint16_t BitOf();
+template <> std::uint16_t BitOf<LayoutGroup>() { return kLayoutGroup; }
+template <> std::uint16_t BitOf<ContentSizeFitter>() { return kSizeFitter; }
+
 template <class T>
 T* EnabledOn(const GameObject* object) {
-    for (const auto& c : object->components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && !t->destroyed()) return t;
-    return nullptr;
+    return FindKind<T>(object, BitOf<T>());
 }
 
 float Along(const Padding& p, int axis) { return axis == 0 ? p.left + p.right : p.top + p.bottom; }
@@ -24,8 +28,10 @@ LayoutSizes LayoutSizesOf(const RectTransform* rect, int axis) {
     if (auto* group = EnabledOn<LayoutGroup>(object)) sizes = group->Sizes(axis);
     LayoutElement* element = nullptr;
     for (const auto& c : object->components()) {
-        if (auto* e = dynamic_cast<LayoutElement*>(c.get())) {
-            if (e->enabled()) element = e;
+        std::uint16_t kinds = KindsOf(c.get());
+        if (!(kinds & kLayoutSource)) continue;
+        if (kinds & kLayoutElement) {
+            if (c->enabled()) element = static_cast<LayoutElement*>(c.get());
             continue;
         }
         auto* source = dynamic_cast<LayoutSource*>(c.get());
@@ -53,9 +59,9 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     for (Transform* child : transform()->children()) {
         GameObject* object = child->gameObject();
         if (!object->activeSelf() || object->destroyed()) continue;
-        auto* rect = dynamic_cast<RectTransform*>(child);
-        if (!rect) continue;
-        if (auto* element = object->GetComponent<LayoutElement>(); element && element->enabled() && element->ignoreLayout)
+        if (!(KindsOf(child) & kRectTransform)) continue;
+        auto* rect = static_cast<RectTransform*>(child);
+        if (auto* element = FindKind<LayoutElement>(object, kLayoutElement); element && element->ignoreLayout)
             continue;
         children.push_back(rect);
     }
@@ -235,7 +241,7 @@ void LayoutAxis(RectTransform* rect, int axis) {
     }
     if (auto* group = EnabledOn<LayoutGroup>(object)) group->SetLayout(axis);
     for (Transform* child : rect->children())
-        if (auto* childRect = dynamic_cast<RectTransform*>(child)) LayoutAxis(childRect, axis);
+        if (KindsOf(child) & kRectTransform) LayoutAxis(static_cast<RectTransform*>(child), axis);
 }
 
 }  // namespace

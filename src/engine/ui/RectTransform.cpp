@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ui/ComponentKinds.h"
+
 namespace engine::ui {
 
 RectTransform* RectOf(const GameObject* object) {
@@ -65,8 +67,9 @@ void RectTransform::StretchToParent() {
 }
 
 Rect RectTransform::parentRect() const {
-    auto* parentRect = dynamic_cast<const RectTransform*>(parent());
-    return parentRect ? parentRect->rect() : Rect();
+    Transform* up = parent();
+    if (!up || !(KindsOf(up) & kRectTransform)) return Rect();
+    return static_cast<const RectTransform*>(up)->rect();
 }
 
 Rect RectTransform::rect() const {
@@ -94,10 +97,15 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     bool fromEnd = edge == Edge::Top || edge == Edge::Right;
     float anchor = fromEnd ? 1.0f : 0.0f;
+    float position = fromEnd ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
+    // Layout groups set every child every frame; an unchanged child costs nothing.
+    if (anchorMin_[axis] == anchor && anchorMax_[axis] == anchor && sizeDelta_[axis] == size &&
+        anchoredPosition_[axis] == position)
+        return;
     anchorMin_[axis] = anchor;
     anchorMax_[axis] = anchor;
     sizeDelta_[axis] = size;
-    anchoredPosition_[axis] = fromEnd ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
+    anchoredPosition_[axis] = position;
     Changed();
 }
 
@@ -133,7 +141,7 @@ void RectTransform::ApplyPlacement() {
 void RectTransform::ApplyPlacementRecursive() {
     ApplyPlacement();
     for (Transform* child : children())
-        if (auto* rect = dynamic_cast<RectTransform*>(child)) rect->ApplyPlacementRecursive();
+        if (KindsOf(child) & kRectTransform) static_cast<RectTransform*>(child)->ApplyPlacementRecursive();
 }
 
 void RectTransform::OnLocalPlacementChanged() {
