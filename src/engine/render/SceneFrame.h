@@ -30,6 +30,17 @@ struct StripDraw {
     BlendMode blend = BlendMode::Transparent;
 };
 
+// A surface swept between pairs of points (a saber's swoosh between its base and its tip).
+struct SweepDraw {
+    struct Edge {
+        Vector3 base;
+        Vector3 tip;
+        Color color = Color::white();
+    };
+    std::vector<Edge> edges;
+    BlendMode blend = BlendMode::Additive;
+};
+
 struct ParticleDraw {
     Vector3 position;
     float size = 0.1f;
@@ -61,6 +72,7 @@ struct SceneFrame {
     Bloom bloom;
     std::vector<MeshDraw> meshes;
     std::vector<StripDraw> strips;
+    std::vector<SweepDraw> sweeps;
     std::vector<ParticleBatch> particles;
 };
 

@@ -339,6 +339,7 @@ void Renderer3D::Draw(const SceneFrame& frame, int width, int height)
     DrawMeshes(sized, viewProjection);
     glDepthMask(GL_FALSE);
     DrawStrips(sized, viewProjection);
+    DrawSweeps(sized, viewProjection);
     DrawParticles(sized, viewProjection);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
@@ -470,6 +471,27 @@ void Renderer3D::DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjec
         }
         DrawDynamic(v, strip.blend, viewProjection);
         ++stats_.stripDraws;
+    }
+}
+
+void Renderer3D::DrawSweeps(const SceneFrame& frame, const Matrix4x4& viewProjection)
+{
+    for (const SweepDraw& sweep : frame.sweeps) {
+        const auto& e = sweep.edges;
+        if (e.size() < 2)
+            continue;
+        std::vector<float> v;
+        v.reserve((e.size() - 1) * 6 * 7);
+        for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+            PushVertex(v, e[i].base, e[i].color);
+            PushVertex(v, e[i].tip, e[i].color);
+            PushVertex(v, e[i + 1].tip, e[i + 1].color);
+            PushVertex(v, e[i].base, e[i].color);
+            PushVertex(v, e[i + 1].tip, e[i + 1].color);
+            PushVertex(v, e[i + 1].base, e[i + 1].color);
+        }
+        DrawDynamic(v, sweep.blend, viewProjection);
+        ++stats_.sweepDraws;
     }
 }
 

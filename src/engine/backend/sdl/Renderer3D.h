@@ -26,6 +26,7 @@ public:
     struct Stats {
         int meshDraws = 0;
         int stripDraws = 0;
+        int sweepDraws = 0;
         int particleQuads = 0;
         bool bloom = false;
     };
@@ -49,6 +50,7 @@ private:
     void DrawBackground(const Background& background);
     void DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjection);
     void DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjection);
+    void DrawSweeps(const SceneFrame& frame, const Matrix4x4& viewProjection);
     void DrawParticles(const SceneFrame& frame, const Matrix4x4& viewProjection);
     void DrawDynamic(const std::vector<float>& vertices, BlendMode blend, const Matrix4x4& viewProjection);
     void EnsureTarget(Target& target, int width, int height, bool withDepth);
