@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
+#include "engine/core/FrameLoop.h"
 
 namespace testing_support {
 
@@ -81,12 +82,14 @@ void LogCapture::Clear() {
 }
 
 void EngineTest::SetUp() {
+    engine::FrameLoop::ResetForTests();
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
 }
 
 void EngineTest::TearDown() {
+    engine::FrameLoop::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
 }
