@@ -4,7 +4,10 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/BuiltinMeshes.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 namespace {
@@ -79,6 +82,17 @@ SaberModelData MakeSaberModel(SaberStyle style)
     auto blade = MakeMaterial("SaberBlade", Color(0.9f, 0.9f, 0.9f, 1.0f));
     blade->SetColor(Material::kEmissionColor, Color::white());
     return {mesh, {hilt, blade}, {0.0f, 0.0f, -s.bladeLength}, {0.0f, 0.0f, -0.05f}};
+}
+
+GameObject* CreateSaberObject(SaberStyle style, Transform* parent, std::string name)
+{
+    SaberModelData model = MakeSaberModel(style);
+    GameObject* saber = GameObject::Create(std::move(name), parent);
+    saber->AddComponent<MeshFilter>()->mesh = model.mesh;
+    saber->AddComponent<MeshRenderer>()->setSharedMaterials(model.materials);
+    GameObject::Create("TrailTop", saber->transform())->transform()->SetLocalPosition(model.tip);
+    GameObject::Create("TrailBottom", saber->transform())->transform()->SetLocalPosition(model.base);
+    return saber;
 }
 
 }  // namespace engine

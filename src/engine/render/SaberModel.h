@@ -4,12 +4,16 @@
 // along -z and its hilt along +z, so that a saber turned to look at the hand holds the hilt
 // towards it. The blade's material has "Saber" in its name: that is the one the player's colour
 // goes to.
+#include <string>
 #include <vector>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
+
+class GameObject;
+class Transform;
 
 enum class SaberStyle { Classic, Katana, Crystal };
 
@@ -22,5 +26,9 @@ struct SaberModelData {
 
 // A new model with its own materials (its mesh is shared per style).
 SaberModelData MakeSaberModel(SaberStyle style);
+
+// The model as a game object under `parent`: a MeshFilter and MeshRenderer, and two empty
+// children "TrailTop" and "TrailBottom" at the tip and the base.
+GameObject* CreateSaberObject(SaberStyle style, Transform* parent = nullptr, std::string name = "Saber");
 
 }  // namespace engine
