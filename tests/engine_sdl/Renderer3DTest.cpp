@@ -147,3 +147,71 @@ TEST_F(Renderer3DTest, DissolvedCubesVanishAndBloomSpreadsLight)
 }
 
 }  // namespace
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SaberModel.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace {
+
+// The same kind of field built from scene objects, drawn through the main camera as the game's
+// frame does it.
+TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
+{
+    renderer->sceneDrawer = [this](const sdl::FrameInfo& info) { scene->DrawMainCamera(info.width, info.height); };
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->transform()->SetPosition({0.0f, 2.0f, -4.0f});
+    eye->transform()->SetEulerAngles({8.0f, 0.0f, 0.0f});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color(0.1f, 0.1f, 0.1f, 1.0f);
+    for (int lane = 0; lane < 4; ++lane) {
+        GameObject* cube = GameObject::Create("Beat");
+        cube->transform()->SetPosition(LaneCentre(lane));
+        cube->AddComponent<MeshFilter>()->mesh = meshes::ArrowCube();
+        auto body = MakeMaterial("Body", Color::black());
+        body->SetColor(Material::kEmissionColor, kLaneColors[lane]);
+        auto arrow = MakeMaterial("Arrow", Color::black());
+        arrow->SetColor(Material::kEmissionColor, Color::white());
+        cube->AddComponent<MeshRenderer>()->setSharedMaterials({body, arrow});
+    }
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({{-3.0f, 3.2f, 8.0f}, {3.0f, 3.2f, 8.0f}});
+    line->SetWidth(0.3f);
+    line->material = MakeMaterial("Line", Color::white(), BlendMode::Opaque);
+
+    GameObject* saber = CreateSaberObject(SaberStyle::Classic);
+    saber->transform()->SetPosition({-1.0f, -0.8f, 5.0f});
+    saber->transform()->SetEulerAngles({90.0f, 0.0f, 0.0f});  // blade pointing up
+    auto* trail = saber->AddComponent<TrailRenderer>();
+    trail->basePoint = saber->transform()->Find("TrailBottom");
+    trail->tipPoint = saber->transform()->Find("TrailTop");
+    trail->startColor = Color::cyan();
+    trail->material = MakeMaterial("Swoosh", Color::white(), BlendMode::Opaque);
+    trail->lifetime = 1.0f;
+    for (int i = 0; i < 10; ++i) {
+        saber->transform()->SetPosition({-1.0f + 0.2f * static_cast<float>(i), -0.8f, 5.0f});
+        Step();
+    }
+    auto shot = Render("render3d_objects.png");
+    EXPECT_EQ(scene->lastStats().meshDraws, 4 * 2 + 2);
+    EXPECT_EQ(scene->lastStats().sweepDraws, 1);
+    frame.camera = camera->projection();
+
+    // The cubes' faces show their lane colour beside the white arrow in the middle.
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(PixelAt(*shot, LaneCentre(lane) + Vector3(0.0f, 0.4f, -0.5f)), Color32(kLaneColors[lane])) << lane;
+    EXPECT_EQ(PixelAt(*shot, LaneCentre(0) + Vector3(0.0f, -0.1f, -0.51f)), Color32(255, 255, 255, 255));
+    EXPECT_EQ(PixelAt(*shot, {0.0f, 3.2f, 8.0f}), Color32(255, 255, 255, 255));
+    // Where the saber swept, halfway up its blade, the trail shows cyan.
+    const Color32 swept = PixelAt(*shot, {0.0f, -0.8f + 0.5f, 5.0f});
+    EXPECT_EQ(swept.r, 0);
+    EXPECT_GT(swept.g, 100);
+    EXPECT_GT(swept.b, 100);
+    EXPECT_NEAR(shot->GetPixel(3, 3).g, 0.1f * 255.0f, 1.0f);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SceneGather.h"
 
 namespace engine::sdl {
 namespace {
@@ -348,6 +350,12 @@ void Renderer3D::Draw(const SceneFrame& frame, int width, int height)
         ApplyBloom(frame.bloom, static_cast<unsigned int>(output), width, height);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void Renderer3D::DrawMainCamera(int width, int height)
+{
+    if (const Camera* camera = Camera::main())
+        Draw(GatherScene(*camera), width, height);
 }
 
 void Renderer3D::DrawBackground(const Background& background)

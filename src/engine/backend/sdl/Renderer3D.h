@@ -22,6 +22,9 @@ public:
     Renderer3D& operator=(const Renderer3D&) = delete;
 
     void Draw(const SceneFrame& frame, int width, int height);
+    // The scene as the main camera sees it (nothing without a camera). The window renderer's scene
+    // step calls this: renderer.sceneDrawer = [&](const FrameInfo& f) { scene.DrawMainCamera(f.width, f.height); }
+    void DrawMainCamera(int width, int height);
 
     struct Stats {
         int meshDraws = 0;
