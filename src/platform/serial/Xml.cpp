@@ -87,7 +87,10 @@ T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
     if (text == "-INF" || text == "-Infinity") return -std::numeric_limits<T>::infinity();
     if (text == "NaN") return std::numeric_limits<T>::quiet_NaN();
     std::string_view number = text;
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && number.front() == '-') BadValue(raw, field, kind);
+    }
     if (number.empty() || number.front() == '+') BadValue(raw, field, kind);
     for (char c : number)
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
@@ -112,7 +115,10 @@ T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
 template <typename T>
 T ParseInteger(std::string_view raw, std::string_view field, const char* kind) {
     std::string_view text = TrimXmlSpace(raw);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') BadValue(raw, field, kind);
+    }
     if (text.empty() || text.front() == '+') BadValue(raw, field, kind);
     T value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
