@@ -167,6 +167,8 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
 TEST(XmlReader, MissingElementsKeepTheirConstructedValues) {
     Sample read = ReadDocument<Sample>(Doc("<text />"));
     EXPECT_EQ(read.text, "");  // empty, not null
+    EXPECT_EQ(ReadDocument<Sample>(Doc("<text> &#x20;\n</text>")).text, "");  // as .NET reads white space alone
+    EXPECT_EQ(ReadDocument<Sample>(Doc("<text> a </text>")).text, " a ");
     EXPECT_EQ(read.number, 5);
     EXPECT_FALSE(read.bytes.has_value());
     EXPECT_TRUE(read.items.empty());

@@ -286,11 +286,14 @@ void ThrowUnwritableEnum(std::string_view field) {
 
 void ThrowBadEnum(std::string_view text, std::string_view field) { BadValue(text, field, "a member name"); }
 
+// White space alone reads as an empty text, as the .NET reader gives it.
 std::string ElementText(pugi::xml_node element, std::string_view field) {
     pugi::xml_node only = element.first_child();
     if (!only) return {};
-    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-        return only.value();
+    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+        std::string_view value = only.value();
+        return TrimXmlSpace(value).empty() ? std::string() : std::string(value);
+    }
     std::string text;
     for (pugi::xml_node child = only; child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -298,6 +301,7 @@ std::string ElementText(pugi::xml_node element, std::string_view field) {
         else if (child.type() == pugi::node_element)
             throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
     }
+    if (TrimXmlSpace(text).empty()) text.clear();
     return text;
 }
 
