@@ -79,12 +79,14 @@ struct TypeInfo {
         return {BinaryType::Class, PrimitiveType::Null, std::move(name), std::move(library)};
     }
     static TypeInfo PrimitiveArray(PrimitiveType p) { return {BinaryType::PrimitiveArray, p, {}, {}}; }
+    bool operator==(const TypeInfo&) const = default;
 };
 
 struct Member {
     std::string name;
     TypeInfo type;
     Value value;
+    bool operator==(const Member&) const = default;
 };
 
 struct ClassNode {
@@ -93,15 +95,18 @@ struct ClassNode {
     std::vector<Member> members;
 
     const Member* Find(std::string_view memberName) const;
+    bool operator==(const ClassNode&) const = default;
 };
 
 struct ArrayNode {
     TypeInfo element;
     std::vector<Value> items;
+    bool operator==(const ArrayNode&) const = default;
 };
 
 struct StringNode {
     std::string value;
+    bool operator==(const StringNode&) const = default;
 };
 
 using Node = std::variant<ClassNode, ArrayNode, StringNode>;
@@ -119,6 +124,7 @@ struct Document {
 
     // Adds a node under the next free id and returns a reference to it.
     Reference Add(Node node);
+    bool operator==(const Document&) const = default;
 };
 
 }  // namespace platform::nrbf
