@@ -166,7 +166,13 @@ private:
     }
 
     void WriteClass(ObjectId id, const ClassNode& cls) {
+        // Instances of one class reuse its metadata only when they have the same members: a
+        // dictionary without entries, for one, has no "KeyValuePairs".
         std::string key = cls.library + '\n' + cls.name;
+        for (const auto& member : cls.members)
+            key += '\n' + member.name + ' ' + std::to_string(static_cast<int>(member.type.binaryType)) + ' ' +
+                   std::to_string(static_cast<int>(member.type.primitive)) + ' ' + member.type.className + ' ' +
+                   member.type.library;
         auto meta = metadata_.find(key);
         if (meta != metadata_.end()) {
             Byte(RecordType::ClassWithId);
