@@ -3,7 +3,9 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <set>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 #include "platform/serial/NrbfRecords.h"
@@ -18,6 +20,7 @@ public:
     }
 
     std::vector<uint8_t> Run() {
+        out_.reserve(4096 + doc_.objects.size() * 32);
         Byte(RecordType::SerializedStreamHeader);
         Int32(doc_.root);
         Int32(-1);
@@ -168,20 +171,18 @@ private:
     void WriteClass(ObjectId id, const ClassNode& cls) {
         // Instances of one class reuse its metadata only when they have the same members: a
         // dictionary without entries, for one, has no "KeyValuePairs".
-        std::string key = cls.library + '\n' + cls.name;
-        for (const auto& member : cls.members)
-            key += '\n' + member.name + ' ' + std::to_string(static_cast<int>(member.type.binaryType)) + ' ' +
-                   std::to_string(static_cast<int>(member.type.primitive)) + ' ' + member.type.className + ' ' +
-                   member.type.library;
-        auto meta = metadata_.find(key);
-        if (meta != metadata_.end()) {
+        auto& candidates = metadata_[cls.name];
+        std::optional<ObjectId> metaId;
+        for (const auto& [node, nodeId] : candidates)
+            if (node->library == cls.library && SameMembers(*node, cls)) metaId = nodeId;
+        if (metaId) {
             Byte(RecordType::ClassWithId);
             Int32(id);
-            Int32(meta->second);
+            Int32(*metaId);
         } else {
             if (!cls.library.empty()) LibraryId(cls.library);
             for (const auto& member : cls.members) DeclareLibraries(member.type);
-            metadata_.emplace(key, id);
+            candidates.emplace_back(&cls, id);
             Byte(cls.library.empty() ? RecordType::SystemClassWithMembersAndTypes : RecordType::ClassWithMembersAndTypes);
             Int32(id);
             String(cls.name);
@@ -192,6 +193,13 @@ private:
             if (!cls.library.empty()) Int32(LibraryId(cls.library));
         }
         for (const auto& member : cls.members) WriteValue(member.type, member.value);
+    }
+
+    static bool SameMembers(const ClassNode& a, const ClassNode& b) {
+        if (a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i)
+            if (a.members[i].name != b.members[i].name || !(a.members[i].type == b.members[i].type)) return false;
+        return true;
     }
 
     void WriteArray(ObjectId id, const ArrayNode& array) {
@@ -270,10 +278,10 @@ private:
     const Document& doc_;
     std::vector<uint8_t> out_;
     std::deque<ObjectId> queue_;
-    std::set<ObjectId> queued_;
-    std::set<ObjectId> written_;
+    std::unordered_set<ObjectId> queued_;
+    std::unordered_set<ObjectId> written_;
     std::map<std::string, int32_t> libraries_;
-    std::map<std::string, ObjectId> metadata_;
+    std::unordered_map<std::string, std::vector<std::pair<const ClassNode*, ObjectId>>> metadata_;
     int32_t nextLibraryId_ = 1;
 };
 
