@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 class SSytem {
 public:
     // Colours are stored without alpha and read opaque.
-    struct Color {
-        float r = 0, g = 0, b = 0, a = 1;
-        bool operator==(const Color&) const = default;
-    };
+    using Color = engine::Color;
 
     // A float or colour value that is not a number.
     class ParseError : public std::runtime_error {
