@@ -136,6 +136,32 @@ TEST_F(PrefsTest, MissingOrMistypedMembersKeepTheirDefaults) {
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "bloomQuality"));
 }
 
+TEST_F(PrefsTest, AnyLibraryAndComparerNamesRead) {
+    Prefs stored;
+    stored.SetRateState("a", 1);
+    stored.skills[1].count = 4;
+    auto doc = maps::prefs_file::ToDocument(stored);
+    const std::string other = "Game.Scripts, Version=2.1.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef";
+    for (auto& [id, node] : doc.objects) {
+        auto* cls = std::get_if<platform::nrbf::ClassNode>(&node);
+        if (!cls) continue;
+        if (!cls->library.empty()) cls->library = other;
+        if (cls->name.find("EqualityComparer") != std::string::npos) {
+            cls->name = "System.Collections.Generic.NonRandomizedStringEqualityComparer+OrdinalComparer";
+            cls->library = "System.Private.CoreLib, Version=8.0.0.0, Culture=neutral, PublicKeyToken=7cec85d7bea7798e";
+            cls->members.push_back({"_ignoreCase", platform::nrbf::TypeInfo::Of(platform::nrbf::PrimitiveType::Boolean), false});
+        }
+        for (auto& m : cls->members)
+            if (m.name == "Comparer") m.type = platform::nrbf::TypeInfo{};
+    }
+    auto bytes = platform::nrbf::Write(doc);
+    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
+    const Prefs& loaded = AdvancedSaveManager::prefs();
+    EXPECT_EQ(loaded.GetRateState("a"), 1);
+    EXPECT_EQ(loaded.skills[1].count, 4);
+    EXPECT_EQ(loaded, stored);
+}
+
 TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndTheGameStartsFresh) {
     std::string good = ReadFile(testing_support::FixturePath("stores/played.bin"));
     platform::nrbf::Document notPrefs;
