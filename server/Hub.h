@@ -26,7 +26,7 @@ enum class Stall {
     Negotiation,  // negotiate requests get no answer
     Socket,       // WebSocket upgrades get no answer
     Handshake,    // handshakes get no answer
-    Hub,          // open connections send nothing: no pings, answers or events
+    Hub,          // the hub sends nothing at all: no handshake answers, pings, answers or events
 };
 
 // Faults a test switches on. A default value means normal service.
@@ -142,6 +142,7 @@ private:
 
     HubMethods& methods_;
     HubTimings timings_;
+    mutable std::mutex executorMutex_;  // the network layer sets these while others may Run
     Executor post_;
     std::function<bool()> onNetworkThread_;
 

@@ -71,6 +71,8 @@ TEST_F(GameServerTest, SocketsAreRefusedForUnknownIdsAndForASecondSocketOnOneId)
     EXPECT_EQ(Client()->Open("/GameHub?id=nosuchtoken"), 404);
     ASSERT_EQ(first->Open("/GameHub?id=" + token), 101);
     EXPECT_EQ(Client()->Open("/GameHub?id=" + token), 409);
+    for (const auto& request : server->requests()) EXPECT_EQ(request.target.find(token), std::string::npos);
+    EXPECT_EQ(server->requests().back().target, "/GameHub?id=(hidden)");
     EXPECT_EQ(Client()->Request("GET", "/GameHub").status, 400);
 }
 
