@@ -139,6 +139,7 @@ void Hub::Closed(HubConnection& connection) {
 }
 
 void Hub::LogRequest(const HttpRequest& request) {
+    if (!logging_) return;
     // The socket's id is the connection's secret token: the log keeps only that there was one.
     std::string target = request.target;
     if (request.Query("id")) {
@@ -156,7 +157,7 @@ void Hub::LogRequest(const HttpRequest& request) {
 
 void Hub::Invoked(HubConnection& connection, const std::string& target, const Json& arguments,
                   const std::optional<std::string>& invocationId) {
-    {
+    if (logging_) {
         ReceivedCall call;
         call.connectionId = connection.id();
         call.account = connection.account();
@@ -206,6 +207,7 @@ void Hub::Answer(const std::weak_ptr<HubConnection>& connection, const std::opti
 
 void Hub::Completed(HubConnection& connection, const std::string& invocationId, const Json& result,
                     const std::optional<std::string>& error) {
+    if (!logging_) return;
     ReceivedCall call;
     call.connectionId = connection.id();
     call.account = connection.account();

@@ -116,6 +116,9 @@ public:
     void Run(const std::function<void()>& action);
 
     // --- faults and log (any thread)
+    // Whether calls and requests are kept (they hold what clients sent, passwords included).
+    // Set before the server starts.
+    void SetLogging(bool on) { logging_ = on; }
     void SetFaults(HubFaults faults);
     HubFaults faults() const;
     std::vector<ReceivedCall> calls() const;
@@ -145,6 +148,7 @@ private:
     mutable std::mutex executorMutex_;  // the network layer sets these while others may Run
     Executor post_;
     std::function<bool()> onNetworkThread_;
+    bool logging_ = true;
 
     // network thread only
     std::map<std::string, std::string> pendingTokens_;  // connection token -> connection id

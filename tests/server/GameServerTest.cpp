@@ -272,3 +272,22 @@ TEST(GameServerOptionsTest, ControlRoutesExistOnlyWhenAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameServerOptionsTest, AServerForPlayKeepsNoLogOfWhatClientsSent) {
+    ServerOptions options;
+    options.callLog = false;
+    GameServer server(options);
+    AddTestMethods(server.methods());
+    server.Start();
+    RawHubClient client(server.port());
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Send(std::string(R"({"type":1,"invocationId":"0","target":"Test_Echo","arguments":["pass"]})") +
+                            RS));
+    EXPECT_TRUE(client.ReadMessage(3, 5s).has_value());
+    EXPECT_TRUE(server.calls().empty());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
