@@ -7,6 +7,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Localization.h"
 #include "engine/core/Random.h"
@@ -92,6 +94,8 @@ void EngineTest::BuildScene(const std::string& name, std::function<void(const en
 
 void EngineTest::SetUp() {
     engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
@@ -101,6 +105,8 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
     engine::Localization::ResetForTests();

@@ -2,6 +2,7 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -18,12 +19,24 @@ bool HeadlessBackend::Open() {
 }
 
 double HeadlessBackend::NextFrameDelta() {
-    if (scriptPos_ < script_.size()) return script_[scriptPos_++];
-    return frameSeconds_;
+    const double delta = scriptPos_ < script_.size() ? script_[scriptPos_++] : frameSeconds_;
+    // The audio of the coming frame plays before its components run, as a device playing in real
+    // time would have played it by then.
+    audio_.Advance(delta);
+    return delta;
+}
+
+bool HeadlessBackend::PumpEvents() {
+    // Input injected by tests since the last frame becomes this frame's touches and keys.
+    Input::BeginFrame();
+    return true;
 }
 
 void HeadlessBackend::Step(int frames) {
-    for (int i = 0; i < frames; ++i) FrameLoop::RunFrame(NextFrameDelta(), [this] { Draw(); });
+    for (int i = 0; i < frames; ++i) {
+        PumpEvents();
+        FrameLoop::RunFrame(NextFrameDelta(), [this] { Draw(); });
+    }
 }
 
 }  // namespace engine
