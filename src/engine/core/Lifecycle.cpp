@@ -182,7 +182,7 @@ void Lifecycle::RunStarts() {
         if (c->started_ || !c->enableCalled_ || c->destroyQueued_) continue;
         c->started_ = true;
         AddPerFrame(c);
-        Call(c, "Start", [c] { c->Start(); });
+        Call(c, "Start", [c = c] { c->Start(); });
     }
 }
 
