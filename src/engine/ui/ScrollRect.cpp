@@ -230,7 +230,11 @@ float SnapPager::PagePosition(int page) const {
     return anchoredNow + (view.xMin() - page * view.width) - leftEdgeNow;
 }
 
-void SnapPager::Start() { GoToPage(startPage, false); }
+void SnapPager::Start() {
+    // Opening on the start page is no page change.
+    currentPage_ = std::clamp(startPage, 0, std::max(0, pageCount() - 1));
+    GoToPage(currentPage_, false);
+}
 
 void SnapPager::GoToPage(int page, bool animate) {
     int count = pageCount();
@@ -267,12 +271,7 @@ void SnapPager::OnEndDrag(PointerEventData& data) {
     int page = currentPage_;
     if (moved < -width * 0.5f || (moved < 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) ++page;
     else if (moved > width * 0.5f || (moved > 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) --page;
-    int before = currentPage_;
     GoToPage(page, true);
-    if (currentPage_ == before) {
-        // Back to the same page, still animated.
-        snapping_ = true;
-    }
 }
 
 void SnapPager::LateUpdate() {
