@@ -132,3 +132,13 @@ TEST_F(SceneTest, PreparationRunsOnAWorkerAndReportsProgress) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(SceneTest, TestsCanBuildAScene) {
+    BuildScene("Tiny", [](const Scene&) { GameObject::Create("Camera")->AddComponent<Coordinator>(); });
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Tiny");
+    EXPECT_NE(FindObjectOfType<Coordinator>(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"Coordinator.Awake stage missing", "Coordinator.Start"}));
+    EXPECT_EQ(FindObjectsOfType<Coordinator>().size(), 1u);
+}
+}  // namespace

@@ -10,6 +10,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Localization.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 
 namespace testing_support {
 
@@ -83,6 +86,12 @@ void LogCapture::Clear() {
     impl_->lines.clear();
 }
 
+void EngineTest::BuildScene(const std::string& name, std::function<void(const engine::Scene&)> builder) {
+    engine::SceneManager::RegisterScene(name, std::move(builder));
+    engine::SceneManager::LoadScene(name);
+    Step();
+}
+
 void EngineTest::SetUp() {
     engine::FrameLoop::ResetForTests();
     engine::Input::ResetForTests();
@@ -90,6 +99,8 @@ void EngineTest::SetUp() {
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
+    engine::Localization::ResetForTests();
+    engine::Random::ResetForTests();
 }
 
 void EngineTest::TearDown() {
@@ -98,6 +109,7 @@ void EngineTest::TearDown() {
     engine::ui::EventSystem::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
+    engine::Localization::ResetForTests();
 }
 
 }  // namespace testing_support

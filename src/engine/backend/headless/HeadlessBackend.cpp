@@ -19,8 +19,11 @@ bool HeadlessBackend::Open() {
 }
 
 double HeadlessBackend::NextFrameDelta() {
-    if (scriptPos_ < script_.size()) return script_[scriptPos_++];
-    return frameSeconds_;
+    const double delta = scriptPos_ < script_.size() ? script_[scriptPos_++] : frameSeconds_;
+    // The audio of the coming frame plays before its components run, as a device playing in real
+    // time would have played it by then.
+    audio_.Advance(delta);
+    return delta;
 }
 
 bool HeadlessBackend::PumpEvents() {

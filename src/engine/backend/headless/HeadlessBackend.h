@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/audio/HeadlessAudioDevice.h"
 #include "engine/core/Backend.h"
 
 namespace engine {
@@ -29,6 +30,8 @@ private:
     double frameSeconds_;
     std::vector<double> script_;
     std::size_t scriptPos_ = 0;
+    // Sound is mixed as the frames pass, so music time in a headless run is exact.
+    HeadlessAudioDevice audio_;
 };
 
 }  // namespace engine
