@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -32,6 +33,7 @@ protected:
         options.vsync = false;
         options.hidden = true;
         backend = std::make_unique<sdl::SdlBackend>(options);
+        backend->openAudio = false;
         ASSERT_TRUE(backend->Open());
         backend->clearColor = Color(0, 0, 0, 1);
         Build();
@@ -188,4 +190,14 @@ TEST_F(UiSceneTest, MouseClickThroughSdlEventsPressesTheButton) {
     Frame();
     Frame();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiSceneTest, TheSceneIsDrawnUnderTheInterface) {
+    GameObject* eye = GameObject::Create("Main Camera");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color(0, 0, 1, 1);
+    Frame();
+    auto shot = backend->renderer()->ReadFrame();
+    EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));        // the camera's background
+    EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));     // the panel over it
 }
