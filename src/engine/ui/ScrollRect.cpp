@@ -162,10 +162,11 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
 
 void ScrollRect::OnScroll(Vector2 delta) {
     if (!content) return;
-    Vector2 move(horizontal && !vertical ? delta.y : delta.x, -delta.y);
-    if (!vertical) move.y = 0;
-    Vector2 position = content->anchoredPosition() + Vector2(move.x, move.y) * scrollSensitivity * -1.0f;
-    if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - content->anchoredPosition());
+    // A wheel turns a one-way list whichever way it turns; turning it away shows what is above.
+    if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+    if (horizontal && !vertical && std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+    Vector2 position = content->anchoredPosition() + Vector2(delta.x, -delta.y) * scrollSensitivity;
+    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition());
     SetContentPosition(position);
 }
 

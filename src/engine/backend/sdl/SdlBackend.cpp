@@ -75,10 +75,10 @@ void SdlBackend::Draw() {
 }
 
 void SdlBackend::Pace() {
-    // With vsync the swap already waits; otherwise sleep off what is left of the target frame.
-    if (window_ && window_->vsync()) return;
+    // Vsync alone is not enough: the offscreen driver and some desktops swap at once. The target
+    // frame rate (60 when none is set) is always kept; a real vsync at 60 Hz leaves nothing to wait.
     int fps = Application::targetFrameRate();
-    if (fps <= 0) return;
+    if (fps <= 0) fps = 60;
     auto frame = std::chrono::duration<double>(1.0 / fps);
     auto elapsed = std::chrono::steady_clock::now() - lastFrame_;
     if (elapsed < frame) std::this_thread::sleep_for(frame - elapsed);
