@@ -82,7 +82,9 @@ void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStar
         if (!graphic->enabled() || graphic->destroyed()) continue;
         if (graphic == maskGraphic && !mask->showMaskGraphic) continue;
         DrawContext context{list, alpha};
+        if (graphic->outsideMask) list.BeginOutsideMask();
         graphic->Draw(context);
+        if (graphic->outsideMask) list.EndOutsideMask();
     }
     ClipRect own;
     if (rectMask && rect) {
