@@ -218,3 +218,27 @@ TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
 }
 
 }  // namespace
+
+namespace {
+
+// A sky picture on a quad: the left half of the picture on the left of the quad.
+TEST_F(Renderer3DTest, ATexturedQuadShowsItsPicture)
+{
+    frame.camera.position = {0.0f, 0.0f, -5.0f};
+    auto picture = std::make_shared<Texture>(2, 1);
+    picture->SetPixels({Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+    picture->filter = TextureFilter::Point;
+    // Lighting scales the picture's brightness; its hue stays.
+    auto material = MakeMaterial("Sky", Color::white());
+    material->mainTexture = picture;
+    frame.meshes.push_back({meshes::Quad(), Matrix4x4::TRS({0, 0, 0}, Quaternion::identity(), {4, 2, 1}), {material}});
+    auto shot = Render("render3d_textured.png");
+    const Color32 left = PixelAt(*shot, {-1.0f, 0.0f, 0.0f});
+    const Color32 right = PixelAt(*shot, {1.0f, 0.0f, 0.0f});
+    EXPECT_GT(left.r, 100);
+    EXPECT_EQ(left.b, 0);
+    EXPECT_GT(right.b, 100);
+    EXPECT_EQ(right.r, 0);
+}
+
+}  // namespace
