@@ -2,11 +2,13 @@
 // Shared test helpers: a fresh persistent data folder per test, a log capture, fixture paths.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 namespace testing_support {
@@ -65,6 +67,9 @@ protected:
         frames_.Step(frames);
     }
     engine::HeadlessBackend& frames() { return frames_; }
+    // Registers `builder` as the scene `name`, switches to it and runs one frame (its Start and
+    // first Update).
+    void BuildScene(const std::string& name, std::function<void(const engine::Scene&)> builder);
 
 private:
     TempDir data_;

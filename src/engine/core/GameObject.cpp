@@ -122,6 +122,7 @@ void DontDestroyOnLoad(Object* object) {
 namespace engine::detail {
 const std::vector<Transform*>& ChildrenOf(const GameObject* object) { return object->transform()->children(); }
 GameObject* ObjectOf(const Transform* transform) { return transform->gameObject(); }
+const std::vector<GameObject*>& AllRoots() { return Lifecycle::roots(); }
 GameObject* ParentObjectOf(const GameObject* object) {
     Transform* parent = object->transform()->parent();
     return parent ? parent->gameObject() : nullptr;

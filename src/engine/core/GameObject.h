@@ -137,7 +137,23 @@ Component* CloneAndMap(const Component* original, Transform* parent);
 const std::vector<Transform*>& ChildrenOf(const GameObject* object);
 GameObject* ObjectOf(const Transform* transform);
 GameObject* ParentObjectOf(const GameObject* object);
+const std::vector<GameObject*>& AllRoots();
 }  // namespace detail
+
+// The first component of type T in any loaded scene (roots in order, depth first), or null.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    for (GameObject* root : detail::AllRoots())
+        if (T* found = root->GetComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> found;
+    for (GameObject* root : detail::AllRoots())
+        for (T* t : root->GetComponentsInChildren<T>(includeInactive)) found.push_back(t);
+    return found;
+}
 
 template <class T>
 T* Instantiate(const T* original, Transform* parent) {

@@ -9,6 +9,8 @@
 // Instantiate remaps handles: a `Ref<T>` member of a component that points into the template's
 // subtree points into the clone's own subtree after cloning. Raw pointers are copied as they are,
 // so fields that may point inside a template are `Ref<T>`.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -18,9 +20,11 @@ namespace engine {
 class Object;
 
 namespace detail {
+// Shared by an object and every handle to it. Atomic, because an event may be raised on a
+// network thread and ask whether a subscriber's owner is still there.
 struct ObjectLife {
-    Object* object = nullptr;
-    bool destroyed = false;
+    std::atomic<Object*> object{nullptr};
+    std::atomic<bool> destroyed{false};
 };
 class RefBase;
 // Set while Instantiate copies components, so that the handles copied with them can be remapped.
@@ -69,9 +73,12 @@ public:
         if (cloning) UnregisterClonedRef(this);
     }
 
-    Object* object() const { return life_ && !life_->destroyed ? life_->object : nullptr; }
+    Object* object() const {
+        return life_ && !life_->destroyed.load(std::memory_order_relaxed) ? life_->object.load(std::memory_order_relaxed)
+                                                                          : nullptr;
+    }
     // The object the handle was set to, even when destroyed (null once it is freed).
-    Object* target() const { return life_ ? life_->object : nullptr; }
+    Object* target() const { return life_ ? life_->object.load(std::memory_order_relaxed) : nullptr; }
     bool isSet() const { return life_ != nullptr; }
     // Used by the cloner: points the handle at the clone of its target.
     virtual bool Retarget(Object* replacement) = 0;
@@ -102,10 +109,13 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
     bool operator==(const Ref& other) const { return get() == other.get(); }
-    bool operator==(const T* other) const { return get() == other; }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    bool operator==(U* other) const {
+        return get() == other;
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     // The pointer the handle was set to, without the liveness check (for comparisons and the cloner).
-    T* rawPointer() const { return life_ && life_->object ? ptr_ : nullptr; }
+    T* rawPointer() const { return target() ? ptr_ : nullptr; }
 
     bool Retarget(Object* replacement) override {
         T* cast = dynamic_cast<T*>(replacement);

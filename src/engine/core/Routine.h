@@ -20,7 +20,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
+
+#include "engine/core/Task.h"
 
 namespace engine {
 
@@ -34,9 +37,26 @@ struct RoutineState {
 };
 }  // namespace detail
 
+template <class T> struct WaitForTask;
+namespace detail {
+template <class A> struct IsTask : std::false_type {};
+template <class T> struct IsTask<Task<T>> : std::true_type {};
+}  // namespace detail
+
 class Routine {
 public:
     struct promise_type {
+        // A task awaited inside a routine is polled in the routine passes, so the routine keeps
+        // its place in the frame.
+        template <class A>
+            requires(!detail::IsTask<std::remove_cvref_t<A>>::value)
+        A&& await_transform(A&& awaitable) noexcept {
+            return std::forward<A>(awaitable);
+        }
+        template <class T>
+        WaitForTask<T> await_transform(const Task<T>& task) {
+            return WaitForTask<T>{task};
+        }
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -125,6 +145,17 @@ struct WaitWhile {
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<>) const;
     void await_resume() const noexcept {}
+};
+
+template <class T>
+struct WaitForTask {
+    Task<T> task;
+    bool await_ready() const { return task.isDone(); }
+    bool await_suspend(std::coroutine_handle<> h) const {
+        WaitUntil until{[state = task.state()] { return state->isDone(); }};
+        return until.await_suspend(h);
+    }
+    T await_resume() const { return task.result(); }
 };
 
 // The engine's side: started by Component::StartCoroutine, stepped by the frame loop.

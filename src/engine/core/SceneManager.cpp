@@ -121,6 +121,8 @@ void SceneManager::ResetForTests() {
     s.active = Scene{1, ""};
     s.nextHandle = 2;
     s.loadedListeners.clear();
+    std::lock_guard lock(s.registryMutex);
+    s.registry.clear();
 }
 
 }  // namespace engine

@@ -54,7 +54,7 @@ public:
 
     // Called by the frame loop at the start of each frame.
     static void ProcessPendingLoads();
-    // Forgets pending loads and the active scene; registered builders stay.
+    // Forgets pending loads, the active scene and the registered builders.
     static void ResetForTests();
 };
 

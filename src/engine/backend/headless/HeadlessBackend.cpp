@@ -2,6 +2,7 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -25,8 +26,17 @@ double HeadlessBackend::NextFrameDelta() {
     return delta;
 }
 
+bool HeadlessBackend::PumpEvents() {
+    // Input injected by tests since the last frame becomes this frame's touches and keys.
+    Input::BeginFrame();
+    return true;
+}
+
 void HeadlessBackend::Step(int frames) {
-    for (int i = 0; i < frames; ++i) FrameLoop::RunFrame(NextFrameDelta(), [this] { Draw(); });
+    for (int i = 0; i < frames; ++i) {
+        PumpEvents();
+        FrameLoop::RunFrame(NextFrameDelta(), [this] { Draw(); });
+    }
 }
 
 }  // namespace engine

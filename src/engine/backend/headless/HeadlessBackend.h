@@ -21,7 +21,7 @@ public:
     void Step(int frames);
 
     bool Open() override;
-    bool PumpEvents() override { return true; }
+    bool PumpEvents() override;
     double NextFrameDelta() override;
     void Draw() override {}
     void Close() override {}
