@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "maps/MapNames.h"
+#include "platform/files/FileBuffer.h"
 #include "platform/files/SafePath.h"
 #include "platform/serial/Xml.h"
 
@@ -56,8 +57,8 @@ std::string ProjectManager::MapsFolder() { return engine::Application::persisten
 std::string ProjectManager::TempFolder() { return engine::Application::persistentDataPath() + "/temp"; }
 
 Project ProjectManager::LoadProject(const std::string& path) {
-    std::string text = platform::files::ReadFile(path);
-    return ReadProjectXmlInPlace(text);
+    platform::files::FileBuffer file(path);
+    return platform::xml::ReadDocumentInPlace<Project>(file.data(), file.size());
 }
 
 Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
