@@ -12,6 +12,7 @@
 
 #include "engine/core/Application.h"
 #include "maps/ProjectManager.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 #include "platform/serial/Xml.h"
 
@@ -64,7 +65,7 @@ Project MapOf(int beats) {
 const std::string& KruPath() {
     static const std::string path = [] {
         std::string file = Folder() + "/bench.kru";
-        platform::files::WriteFileReplacing(file, WriteProjectXml(MapOf(5000)));
+        platform::files::WriteAtomically(file, WriteProjectXml(MapOf(5000)));
         return file;
     }();
     return path;
@@ -83,7 +84,7 @@ std::string ArchiveText() {
 const std::string& ArchiveSource() {
     static const std::string path = [] {
         std::string file = Folder() + "/source.krz";
-        platform::files::WriteFileReplacing(file, ArchiveText());
+        platform::files::WriteAtomically(file, ArchiveText());
         return file;
     }();
     return path;

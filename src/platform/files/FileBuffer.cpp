@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/files/SafePath.h"
+#include "platform/files/Files.h"
 
 namespace platform::files {
 
@@ -29,7 +29,11 @@ FileBuffer::FileBuffer(const std::string& path) {
         }
     }
     ::close(fd);
-    if (!mapped_) read_ = ReadFile(path);
+    if (!mapped_) {
+        auto content = ReadAll(path);
+        if (!content) throw std::runtime_error("cannot open '" + path + "': it does not exist");
+        read_ = std::move(*content);
+    }
 }
 
 FileBuffer::~FileBuffer() {
