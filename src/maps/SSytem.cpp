@@ -76,7 +76,16 @@ void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::fi
 Store& Loaded() {
     if (Held()) return *Held();
     const std::string path = SSytem::filepath();
-    std::optional<std::string> text = platform::files::ReadAll(path);
+    std::optional<std::string> text;
+    bool readable = true;
+    try {
+        text = platform::files::ReadAll(path);
+    } catch (const platform::files::FileError& e) {
+        // Left as it is: the defaults hold in memory, and only a change writes over the file.
+        engine::Log::Error(std::string("[SSytem] ") + e.what() + "; the default options are used");
+        text = SSytem::defaultSave();
+        readable = false;
+    }
     if (!text) {
         text = SSytem::defaultSave();
         platform::files::WriteAtomically(path, *text);
@@ -99,7 +108,7 @@ Store& Loaded() {
     for (const auto& line : kDefaults)
         if (!store.Find(line.key)) added |= store.Put(line.key, DefaultValue(line));
     Held() = std::move(store);
-    if (added) SaveStore(*Held());
+    if (added && readable) SaveStore(*Held());
     return *Held();
 }
 
