@@ -237,7 +237,9 @@ void AudioPlayback::GetSpectrumData(float* out, std::size_t bins, int channel, F
 {
     if (!Spectrum::IsValidBinCount(bins))
         throw std::invalid_argument("spectrum bin count must be a power of two from 64 to 8192, got " + std::to_string(bins));
-    std::vector<float> samples(2 * bins);
+    // Spectra are read every frame: the copy buffer is kept per thread.
+    thread_local std::vector<float> samples;
+    samples.resize(2 * bins);
     {
         std::lock_guard lock(mixer_.mutex());
         const int channels = history_.empty() ? mixer_.channels() : historyChannels_;

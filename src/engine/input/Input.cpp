@@ -26,6 +26,7 @@ struct State {
     std::array<bool, static_cast<int>(KeyCode::Count)> keys{}, keysBefore{}, pendingDown{}, pendingUp{};
     std::array<bool, static_cast<int>(KeyCode::Count)> frameDown{}, frameUp{};
     std::string pendingText, frameText;
+    Vector2 pendingScroll, frameScroll;
     Vector2 mouse;
     std::array<bool, 3> mouseButtons{}, mouseDown{}, mouseUp{}, pendingMouseDown{}, pendingMouseUp{};
     bool multiTouch = true;
@@ -138,6 +139,9 @@ void Input::Key(KeyCode key, bool down) {
     s.keys[K(key)] = down;
 }
 
+Vector2 Input::mouseScrollDelta() { return S().frameScroll; }
+void Input::MouseWheel(Vector2 delta) { S().pendingScroll += delta; }
+
 void Input::Text(const std::string& utf8) { S().pendingText += utf8; }
 
 void Input::BeginFrame() {
@@ -148,6 +152,8 @@ void Input::BeginFrame() {
     s.pendingUp.fill(false);
     s.frameText = std::move(s.pendingText);
     s.pendingText.clear();
+    s.frameScroll = s.pendingScroll;
+    s.pendingScroll = Vector2::zero();
     s.mouseDown = s.pendingMouseDown;
     s.mouseUp = s.pendingMouseUp;
     s.pendingMouseDown.fill(false);

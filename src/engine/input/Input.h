@@ -54,6 +54,8 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
+    // Wheel movement this frame (y up is away from the user).
+    static Vector2 mouseScrollDelta();
 
     static bool multiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);
@@ -74,6 +76,7 @@ public:
     static void FingerCancel(int fingerId);
     static void MouseMove(Vector2 position);
     static void MouseButton(int button, bool down, Vector2 position);
+    static void MouseWheel(Vector2 delta);
     static void Key(KeyCode key, bool down);
     static void Text(const std::string& utf8);
     // Called once at the start of a frame, before anything reads input.

@@ -144,7 +144,8 @@ struct HubConnection::Impl {
 
     void BeginSession(uint64_t gen, StartCallback done);
     asio::awaitable<void> RunStart(std::shared_ptr<Session> s);
-    asio::awaitable<void> OpenSocket(std::shared_ptr<Session> s, const HubUrl& hub, std::string token);
+    asio::awaitable<void> OpenSocket(std::shared_ptr<Session> s, const HubUrl& hub, std::string connectionToken,
+                                     std::string accessToken);
     asio::awaitable<std::pair<HubUrl, std::string>> Negotiate(std::string* accessToken);
     template <typename Stream>
     asio::awaitable<http::response<http::string_body>> Exchange(Stream& stream, const HubUrl& hub,
@@ -268,7 +269,7 @@ asio::awaitable<std::pair<HubUrl, std::string>> HubConnection::Impl::Negotiate(s
 }
 
 asio::awaitable<void> HubConnection::Impl::OpenSocket(std::shared_ptr<Session> s, const HubUrl& hub,
-                                                      std::string token) {
+                                                      std::string connectionToken, std::string accessToken) {
     std::chrono::milliseconds timeout;
     {
         std::lock_guard lock(mutex);
@@ -299,9 +300,9 @@ asio::awaitable<void> HubConnection::Impl::OpenSocket(std::shared_ptr<Session> s
     }
     if (s->finished) co_return;
 
-    std::string target = SocketTarget(hub, token);
+    std::string target = SocketTarget(hub, connectionToken);
     std::string host = hub.hostHeader();
-    std::string bearer = token.empty() ? std::string() : "Bearer " + token;
+    std::string bearer = accessToken.empty() ? std::string() : "Bearer " + accessToken;
     websocket::response_type response;
     co_await s->WithSocket([&](auto& ws) {
         beast::get_lowest_layer(ws).expires_never();
@@ -335,7 +336,7 @@ asio::awaitable<void> HubConnection::Impl::RunStart(std::shared_ptr<Session> s) 
     try {
         auto [hub, connectionToken] = co_await Negotiate(&token);
         if (s->finished) co_return;
-        co_await OpenSocket(s, hub, token);
+        co_await OpenSocket(s, hub, connectionToken, token);
         if (s->finished) co_return;
 
         // The hub handshake: our request, then the server's answer within the time limit.

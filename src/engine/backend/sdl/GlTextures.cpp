@@ -8,27 +8,34 @@ namespace engine::sdl {
 namespace {
 
 std::atomic<bool> contextAlive{false};
+// Each new context gets a new generation; GL names of an older one mean nothing in it.
+std::atomic<int> contextGeneration{0};
 
 struct GpuTexture {
     GLuint name = 0;
+    int generation = 0;
     std::uint64_t revision = 0;
     int width = 0, height = 0;
     TextureFilter filter = TextureFilter::Bilinear;
     ~GpuTexture() {
-        if (name && contextAlive) glDeleteTextures(1, &name);
+        if (name && contextAlive && generation == contextGeneration) glDeleteTextures(1, &name);
     }
 };
 
 }  // namespace
 
-void SetGlContextAlive(bool alive) { contextAlive = alive; }
+void SetGlContextAlive(bool alive) {
+    if (alive && !contextAlive) ++contextGeneration;
+    contextAlive = alive;
+}
 
 unsigned int UploadTexture(const Texture* constTexture) {
     if (!constTexture) return 0;
     auto* texture = const_cast<Texture*>(constTexture);
     auto* gpu = static_cast<GpuTexture*>(texture->gpuHandle.get());
-    if (!gpu) {
+    if (!gpu || gpu->generation != contextGeneration) {
         auto created = std::make_shared<GpuTexture>();
+        created->generation = contextGeneration;
         glGenTextures(1, &created->name);
         gpu = created.get();
         texture->gpuHandle = created;

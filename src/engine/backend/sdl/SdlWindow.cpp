@@ -152,6 +152,9 @@ bool Window::PollEvents() {
                                    toPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 break;
             }
+            case SDL_MOUSEWHEEL:
+                Input::MouseWheel(Vector2(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)));
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

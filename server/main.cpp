@@ -1,0 +1,141 @@
+// korvane-server: the local game server as a program of its own.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "server/GameRunner.h"
+#include "server/GameServer.h"
+#include "server/TestMethods.h"
+
+namespace {
+
+const char* kHelp = R"(Usage: korvane-server [options] [--run-game PROGRAM [ARGS...]]
+
+The local Korvane game server: the hub at /GameHub and the game's HTTP endpoints on one port.
+It prints "listening on http://HOST:PORT" once it accepts connections, then serves until it is
+interrupted (SIGINT or SIGTERM).
+
+Options:
+  --host ADDRESS          address to listen on (default 127.0.0.1)
+  --port N                port to listen on (default 0: a free port, printed at start)
+  --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
+  --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
+  --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
+  --control               serve the test control routes under /__control/ (call log, pushed
+                          events, closes, faults) and the Test_ hub methods; for tests only,
+                          never on a shared machine. Without it no call log is kept
+  --run-game PROGRAM ...  start the server, write the game's /netconfig.json in its data
+                          folder (KORVANE_DATA_DIR, else $XDG_DATA_HOME/korvane or
+                          ~/.local/share/korvane) pointing at the server, run PROGRAM with the
+                          arguments after it, put the previous /netconfig.json back and stop
+                          when the game exits, with the game's exit code
+  --help                  this text
+)";
+
+bool ParseMilliseconds(const char* text, std::chrono::milliseconds& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!end || *end || value <= 0) return false;
+    out = std::chrono::milliseconds(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gameserver::ServerOptions options;
+    std::string game;
+    std::vector<std::string> gameArguments;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "korvane-server: " << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if (arg == "--host") {
+            options.host = value();
+        } else if (arg == "--port") {
+            const char* text = value();
+            char* end = nullptr;
+            long port = std::strtol(text, &end, 10);
+            if (!end || *end || port < 0 || port > 65535) {
+                std::cerr << "korvane-server: bad port " << text << "\n";
+                return 2;
+            }
+            options.port = static_cast<uint16_t>(port);
+        } else if (arg == "--keep-alive" || arg == "--client-timeout" || arg == "--handshake-timeout") {
+            auto& target = arg == "--keep-alive"       ? options.timings.keepAlive
+                           : arg == "--client-timeout" ? options.timings.clientTimeout
+                                                       : options.timings.handshakeTimeout;
+            const char* text = value();
+            if (!ParseMilliseconds(text, target)) {
+                std::cerr << "korvane-server: bad milliseconds " << text << " for " << arg << "\n";
+                return 2;
+            }
+        } else if (arg == "--control") {
+            options.controlRoutes = true;
+        } else if (arg == "--run-game") {
+            game = value();
+            for (++i; i < argc; ++i) gameArguments.emplace_back(argv[i]);
+        } else {
+            std::cerr << "korvane-server: unknown option " << arg << " (see --help)\n";
+            return 2;
+        }
+    }
+
+    // The signals are waited for below, not delivered to a handler on some thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    options.callLog = options.controlRoutes;
+    gameserver::GameServer server(options);
+    if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
+    try {
+        server.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "korvane-server: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << server.baseUrl() << std::endl;
+
+    if (game.empty()) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.Stop();
+        return 0;
+    }
+
+    const std::string& data = engine::Application::persistentDataPath();
+    std::optional<std::string> previous;
+    try {
+        previous = gameserver::WriteNetConfig(data, server.baseUrl());
+    } catch (const std::exception& e) {
+        std::cerr << "korvane-server: cannot write " << data << "/netconfig.json: " << e.what() << "\n";
+        return 1;
+    }
+    // Ctrl-C reaches the game too; the server waits for the game to end and then tidies up.
+    std::signal(SIGINT, SIG_IGN);
+    int code = gameserver::RunProgram(game, gameArguments);
+    try {
+        gameserver::RestoreNetConfig(data, previous);
+    } catch (const std::exception& e) {
+        std::cerr << "korvane-server: cannot put back " << data << "/netconfig.json: " << e.what() << "\n";
+    }
+    server.Stop();
+    return code;
+}

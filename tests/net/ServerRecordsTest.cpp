@@ -1,0 +1,181 @@
+// The server records and their JSON forms.
+#include <gtest/gtest.h>
+
+#include "net/AccountRecords.h"
+#include "net/ReplayRecords.h"
+
+using namespace KorvaneServer::Multiplayer::Accounts;
+using namespace KorvaneServer::Dtos::Mapping;
+using KorvaneServer::Models::Database::PurchaseModel;
+using InGame::Game::Scoring::Mods::ModEnum;
+namespace pj = platform::json;
+
+namespace {
+
+ReplayData SampleReplay() {
+    ReplayData r;
+    AccountMapData map;
+    map.Group = GroupData{"Daft-Punk", "One More Time", std::nullopt};
+    map.Nick = "mapper";
+    r.Map = map;
+    r.DifficultyName = "Hard";
+    r.Difficulty = DifficultyData{3, "Hard", 4, 1.1f};
+    r.Mods = static_cast<ModEnum>(int32_t(ModEnum::NoFail) | int32_t(ModEnum::NoArrows));
+    r.Nick = "Ann";
+    r.Grade = Ranking::Grade::A;
+    r.Score = 1234.5f;
+    r.RP = 12.25;
+    r.Missed = 1;
+    r.CubesSliced = 3;
+    return r;
+}
+
+TEST(ServerRecordsTest, ASentReplayIsCamelCaseInOrderWithItsComputedMembers) {
+    EXPECT_EQ(pj::Dump(SampleReplay().ToJson()),
+              R"({"map":{"group":{"author":"Daft-Punk","name":"One More Time","maps":null},)"
+              R"("trackname":"Daft-Punk-One More Time","nick":"mapper","replays":null},)"
+              R"("difficultyName":"Hard","difficulty":{"id":3,"name":"Hard","stars":4,"cubesSpeed":1.1},)"
+              R"("mods":129,"nick":"Ann","grade":2,"score":1234.5,"rp":12.25,"missed":1,"cubesSliced":3,)"
+              R"("accuracy":0.75})");
+}
+
+TEST(ServerRecordsTest, AReplayReadsBackRegardlessOfCaseAndIgnoresComputedMembers) {
+    ReplayData r = ReplayData::FromJson(pj::Parse(
+        R"({"Map":{"Group":{"Author":"A","Name":"B"},"Trackname":"ignored","Nick":"m"},"DIFFICULTYNAME":"Easy",)"
+        R"("Mods":4,"Grade":0,"Score":0.1,"RP":2.5,"Missed":0,"CubesSliced":0,"Accuracy":0.9})"));
+    ASSERT_TRUE(r.Map && r.Map->Group);
+    EXPECT_EQ(r.Map->Trackname(), "A-B");
+    EXPECT_EQ(r.DifficultyName, "Easy");
+    EXPECT_FALSE(r.Difficulty.has_value());
+    EXPECT_EQ(r.Mods, ModEnum::Hard);
+    EXPECT_EQ(r.Grade, Ranking::Grade::SS);
+    EXPECT_FLOAT_EQ(r.Score, 0.1f);
+    EXPECT_EQ(r.Accuracy(), 0.0f);  // 0, not -1, when nothing was cut or missed
+    ReplayData again = ReplayData::FromJson(SampleReplay().ToJson());
+    EXPECT_EQ(pj::Dump(again.ToJson()), pj::Dump(SampleReplay().ToJson()));
+}
+
+TEST(ServerRecordsTest, TracknamesJoinUntrimmedWithTheirOwnHyphens) {
+    AccountMapData map;
+    map.Group = GroupData{" A-B ", "C-D ", std::nullopt};
+    EXPECT_EQ(map.Trackname(), " A-B -C-D ");
+}
+
+TEST(ServerRecordsTest, AccountAccuracyIsMinusOneWithoutPlays) {
+    AccountData a;
+    EXPECT_EQ(a.Accuracy(), -1.0f);
+    a.Hits = 3;
+    a.Misses = 1;
+    EXPECT_FLOAT_EQ(a.Accuracy(), 0.75f);
+}
+
+TEST(ServerRecordsTest, OnlineMeansActiveLessThanThreeMinutesAgo) {
+    AccountData a;
+    const int64_t now = 638'000'000'000'000'000;
+    a.LastActiveTimeUtcTicks = now - 3 * 60 * GameNet::kTicksPerSecond;
+    EXPECT_FALSE(a.IsOnline(now));
+    a.LastActiveTimeUtcTicks = now - (3 * 60 - 1) * GameNet::kTicksPerSecond;
+    EXPECT_TRUE(a.IsOnline(now));
+    a.LastActiveTimeUtcTicks = GameNet::UtcNowTicks();
+    EXPECT_TRUE(a.IsOnline());
+}
+
+TEST(ServerRecordsTest, AnAccountReadWithoutListsHasEmptyFriendsAndNoPurchases) {
+    AccountData a = AccountData::FromJson(pj::Parse(R"({"nick":"Ann","coins":-1,"role":1})"));
+    EXPECT_EQ(a.Nick, "Ann");
+    EXPECT_EQ(a.Coins, -1);
+    EXPECT_EQ(a.Role, AccountRole::Moderator);
+    EXPECT_TRUE(a.Friends.empty());
+    EXPECT_TRUE(a.Notifications.empty());
+    EXPECT_FALSE(a.Purchases.has_value());
+    AccountData nulls = AccountData::FromJson(pj::Parse(R"({"friends":null,"purchases":[]})"));
+    EXPECT_TRUE(nulls.Friends.empty());
+    ASSERT_TRUE(nulls.Purchases.has_value());
+    EXPECT_TRUE(nulls.Purchases->empty());
+}
+
+TEST(ServerRecordsTest, AnAccountKeepsTicksExactAndNestedRecords) {
+    AccountData a = AccountData::FromJson(pj::Parse(
+        R"({"Id":7,"Nick":"Ann","InGameTimeTicks":9007199254740993,"SignUpTimeUtcTicks":638000000000000001,)"
+        R"("Friends":[{"Nick":"Bo","Friends":[{"Nick":"Cy"}]}],)"
+        R"("Notifications":[{"Id":4,"Type":3,"TargetNick":"Ann","RequesterNick":"Mod"}],)"
+        R"("Purchases":[{"Id":1,"ItemId":12,"Name":"Saber","Cost":300}],"SS":2,"S":1,"RP":99})"));
+    EXPECT_EQ(a.InGameTimeTicks, 9007199254740993LL);  // past a double's exact range
+    EXPECT_EQ(a.SignUpTimeUtcTicks, 638000000000000001LL);
+    ASSERT_EQ(a.Friends.size(), 1u);
+    ASSERT_EQ(a.Friends[0].Friends.size(), 1u);
+    EXPECT_EQ(a.Friends[0].Friends[0].Nick, "Cy");
+    ASSERT_EQ(a.Notifications.size(), 1u);
+    EXPECT_EQ(a.Notifications[0].Type, Notifications::NotificationType::MapModeration);
+    EXPECT_EQ(a.Notifications[0].RequesterNick, "Mod");
+    ASSERT_TRUE(a.Purchases && a.Purchases->size() == 1);
+    EXPECT_EQ((*a.Purchases)[0].ItemId, 12);
+    EXPECT_EQ(a.SS, 2);
+    EXPECT_EQ(a.S, 1);
+    EXPECT_EQ(a.RP, 99);
+
+    pj::Json out = a.ToJson();
+    EXPECT_EQ(out["inGameTimeTicks"].dump(), "9007199254740993");
+    EXPECT_EQ(AccountData::FromJson(out).SignUpTimeUtcTicks, 638000000000000001LL);
+}
+
+TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers) {
+    AccountData a;
+    a.Nick = "Ann";
+    a.InGameTimeTicks = (90LL * 60 + 5) * GameNet::kTicksPerSecond + 5;
+    a.SignUpTimeUtcTicks = GameNet::TicksFromInstant(GameNet::UtcTime(std::chrono::seconds(1'700'000'000)));
+    std::vector<std::string> keys;
+    pj::Json out = a.ToJson();
+    for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "id", "nick", "password", "email", "role", "friends", "notifications", "inGameTimeTicks",
+                        "signUpTimeUtcTicks", "lastLoginTimeUtcTicks", "lastActiveTimeUtcTicks", "inGameTime",
+                        "signUpTimeUtc", "lastLoginTimeUtc", "lastActiveTimeUtc", "isOnline", "country", "allScore",
+                        "rp", "placeInRanking", "accuracy", "maxCombo", "hits", "misses", "ss", "s", "a", "b", "c",
+                        "d", "mapsPublished", "publishedMapsPlayed", "publishedMapsLiked", "coins", "purchases"}));
+    EXPECT_EQ(out["inGameTime"], "01:30:05.0000005");
+    EXPECT_EQ(out["signUpTimeUtc"], "2023-11-14T22:13:20Z");
+    EXPECT_EQ(out["lastLoginTimeUtc"], "0001-01-01T00:00:00Z");
+    EXPECT_EQ(out["accuracy"], -1);
+    EXPECT_TRUE(out["purchases"].is_null());
+    EXPECT_EQ(GameNet::DurationText(3 * 86400 * GameNet::kTicksPerSecond), "3.00:00:00");
+}
+
+TEST(ServerRecordsTest, OperationMessagesCarryTheAccountAsASharedRecord) {
+    OperationMessage m = OperationMessage::FromJson(
+        pj::Parse(R"({"type":2,"message":"LoggedIn","account":{"nick":"Ann","coins":5}})"));
+    EXPECT_EQ(m.Type, OperationMessage::OperationType::Success);
+    ASSERT_NE(m.Account, nullptr);
+    EXPECT_EQ(m.Account->Coins, 5);
+    OperationMessage fail(OperationMessage::OperationType::Fail, "WrongPassword");
+    EXPECT_EQ(pj::Dump(fail.ToJson()), R"({"type":0,"message":"WrongPassword","account":null})");
+}
+
+TEST(ServerRecordsTest, MalformedMembersAreErrorsThatNameThem) {
+    struct Case {
+        const char* json;
+        const char* member;
+    };
+    for (const Case& c : {Case{R"({"role":9})", "role"}, Case{R"({"coins":"many"})", "coins"},
+                          Case{R"({"friends":{}})", "friends"}, Case{R"({"purchases":[1]})", "purchase"}}) {
+        SCOPED_TRACE(c.json);
+        try {
+            AccountData::FromJson(pj::Parse(c.json));
+            ADD_FAILURE() << "no error";
+        } catch (const pj::JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.member), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(OperationMessage::FromJson(pj::Parse("[]")), pj::JsonError);
+    EXPECT_THROW(ReplayData::FromJson(pj::Parse(R"({"grade":7})")), pj::JsonError);
+}
+
+TEST(ServerRecordsTest, PurchasesAndDifficultiesRoundTrip) {
+    PurchaseModel p{4, 12, "Fire saber", 250};
+    EXPECT_EQ(pj::Dump(p.ToJson()), R"({"id":4,"itemId":12,"name":"Fire saber","cost":250})");
+    EXPECT_EQ(PurchaseModel::FromJson(p.ToJson()).Name, "Fire saber");
+    DifficultyData d;
+    EXPECT_EQ(pj::Dump(d.ToJson()), R"({"id":0,"name":"","stars":0,"cubesSpeed":0.0})");
+}
+
+}  // namespace
