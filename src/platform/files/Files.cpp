@@ -74,7 +74,9 @@ void WriteAtomically(const std::string& path, std::string_view content) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd.get()) != 0) abandon("cannot flush", errno);
+    // No flush to the disk here: the rename alone makes the replacement whole for a crash of the
+    // game, and ext4 writes a file renamed over another before the rename itself. A flush would
+    // cost the main thread half a millisecond and more per save on a busy disk.
     if (::close(fd.release()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
