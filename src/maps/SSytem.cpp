@@ -86,10 +86,8 @@ Store& Loaded() {
         text = SSytem::defaultSave();
         readable = false;
     }
-    if (!text) {
-        text = SSytem::defaultSave();
-        platform::files::WriteAtomically(path, *text);
-    }
+    bool missing = !text;
+    if (missing) text = SSytem::defaultSave();
     Store store;
     std::size_t start = 0;
     while (start < text->size()) {
@@ -108,7 +106,18 @@ Store& Loaded() {
     for (const auto& line : kDefaults)
         if (!store.Find(line.key)) added |= store.Put(line.key, DefaultValue(line));
     Held() = std::move(store);
-    if (added && readable) SaveStore(*Held());
+    // A store that cannot be written at load still serves its options; the next change tries again.
+    if (readable && (missing || added)) {
+        try {
+            if (missing) {
+                platform::files::WriteAtomically(path, *text);
+            } else {
+                SaveStore(*Held());
+            }
+        } catch (const platform::files::FileError& e) {
+            engine::Log::Error(std::string("[SSytem] ") + e.what());
+        }
+    }
     return *Held();
 }
 
