@@ -1,0 +1,111 @@
+#pragma once
+// The registry of server events: one field per client method the server invokes, named exactly as
+// the method, in the order they are registered on the connection. Records whose C++ types live in
+// later parts of the game travel here as their JSON values (`Record`), read regardless of case by
+// whoever handles them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/NetCore.h"
+#include "platform/serial/Json.h"
+
+namespace GameNet {
+
+class NetCore::Subscriptions {
+public:
+    using Record = platform::json::Json;
+    using RecordList = std::vector<platform::json::Json>;
+
+    NetEvent<> OnTest;
+    NetEvent<Record> Accounts_OnLogIn;  // OperationMessage
+    NetEvent<Record> Accounts_OnSignUp;  // OperationMessage
+    NetEvent<RecordList> Accounts_OnSearch;  // list of AccountData
+    NetEvent<Record> Accounts_OnView;  // AccountData
+    NetEvent<Record> Accounts_OnChangeEmail;  // OperationMessage
+    NetEvent<Record> Accounts_OnChangePassword;  // OperationMessage
+    NetEvent<bool> Accounts_OnConfirmRestore;  // success
+    NetEvent<int> OnOnlineChange;  // players online
+    NetEvent<std::string> OnJoinGroup;  // JSON text of the group's messages
+    NetEvent<RecordList> OnGetGroups;  // list of ChatGroupData
+    NetEvent<std::string> OnSendChatMessage;  // JSON text of one chat message
+    NetEvent<std::vector<uint8_t>> Accounts_OnGetAvatar;  // picture file
+    NetEvent<std::string, std::string, std::string> Accounts_ChangePassword;
+    NetEvent<RecordList> Accounts_OnGetBestReplays;  // list of ReplayData
+    NetEvent<RecordList> Friends_OnGetFriends;  // list of AccountData
+    NetEvent<Record> Notification_OnSend;  // Notifications::NotificationInfo
+    NetEvent<Record> OnLobbyPlayerJoin;  // LobbyPlayer
+    NetEvent<Record> OnLobbyPlayerLeave;  // LobbyPlayer
+    NetEvent<Record> OnLobbyHostChange;  // LobbyPlayer, the new host
+    NetEvent<Record> OnLobbyPlayerKick;  // LobbyPlayer
+    NetEvent<> OnHostStartChangingMap;
+    NetEvent<> OnHostCancelChangingMap;
+    NetEvent<Record, Record> OnLobbyMapChange;  // BasicMapData, DifficultyInfo
+    NetEvent<std::string, int> OnRemotePlayerReadyStateChange;  // nick, LobbyPlayer::ReadyState
+    NetEvent<std::string, int> OnRemotePlayerModsChange;  // nick, ModEnum flags
+    NetEvent<std::string> OnRemotePlayerStartDownloading;  // nick
+    NetEvent<std::string, int> OnRemotePlayerDownloadProgress;  // nick, percent
+    NetEvent<std::string> OnRemotePlayerDownloaded;  // nick
+    NetEvent<std::string> OnLobbyRename;  // lobby name
+    NetEvent<std::string> OnLobbyChangePassword;  // password
+    NetEvent<bool> OnLobbyPlayStatusChanged;  // is playing
+    NetEvent<Record> OnLobbyPlayerMessage;  // LobbyPlayerChatMessage
+    NetEvent<Record> OnLobbySystemMessage;  // LobbySystemChatMessage
+    NetEvent<std::string> OnLobbyPlayerStartTyping;  // nick
+    NetEvent<std::string> OnLobbyPlayerStopTyping;  // nick
+    NetEvent<> OnMultiplayerGameStart;
+    NetEvent<> OnMultiplayerPlayersLoaded;
+    NetEvent<std::string, float, int> OnMultiplayerScoreUpdate;  // nick, score, combo
+    NetEvent<std::string, Record> OnMultiplayerPlayerFinished;  // nick, ReplayData
+    NetEvent<std::string, bool> OnMultiplayerPlayerAliveChanged;  // nick, alive
+    NetEvent<std::string> OnMultiplayerPlayerLeft;  // nick
+
+    // Calls visit(name, member pointer) for every field in declaration order.
+    template <typename Visitor>
+    static void ForEachField(Visitor&& visit) {
+        visit("OnTest", &Subscriptions::OnTest);
+        visit("Accounts_OnLogIn", &Subscriptions::Accounts_OnLogIn);
+        visit("Accounts_OnSignUp", &Subscriptions::Accounts_OnSignUp);
+        visit("Accounts_OnSearch", &Subscriptions::Accounts_OnSearch);
+        visit("Accounts_OnView", &Subscriptions::Accounts_OnView);
+        visit("Accounts_OnChangeEmail", &Subscriptions::Accounts_OnChangeEmail);
+        visit("Accounts_OnChangePassword", &Subscriptions::Accounts_OnChangePassword);
+        visit("Accounts_OnConfirmRestore", &Subscriptions::Accounts_OnConfirmRestore);
+        visit("OnOnlineChange", &Subscriptions::OnOnlineChange);
+        visit("OnJoinGroup", &Subscriptions::OnJoinGroup);
+        visit("OnGetGroups", &Subscriptions::OnGetGroups);
+        visit("OnSendChatMessage", &Subscriptions::OnSendChatMessage);
+        visit("Accounts_OnGetAvatar", &Subscriptions::Accounts_OnGetAvatar);
+        visit("Accounts_ChangePassword", &Subscriptions::Accounts_ChangePassword);
+        visit("Accounts_OnGetBestReplays", &Subscriptions::Accounts_OnGetBestReplays);
+        visit("Friends_OnGetFriends", &Subscriptions::Friends_OnGetFriends);
+        visit("Notification_OnSend", &Subscriptions::Notification_OnSend);
+        visit("OnLobbyPlayerJoin", &Subscriptions::OnLobbyPlayerJoin);
+        visit("OnLobbyPlayerLeave", &Subscriptions::OnLobbyPlayerLeave);
+        visit("OnLobbyHostChange", &Subscriptions::OnLobbyHostChange);
+        visit("OnLobbyPlayerKick", &Subscriptions::OnLobbyPlayerKick);
+        visit("OnHostStartChangingMap", &Subscriptions::OnHostStartChangingMap);
+        visit("OnHostCancelChangingMap", &Subscriptions::OnHostCancelChangingMap);
+        visit("OnLobbyMapChange", &Subscriptions::OnLobbyMapChange);
+        visit("OnRemotePlayerReadyStateChange", &Subscriptions::OnRemotePlayerReadyStateChange);
+        visit("OnRemotePlayerModsChange", &Subscriptions::OnRemotePlayerModsChange);
+        visit("OnRemotePlayerStartDownloading", &Subscriptions::OnRemotePlayerStartDownloading);
+        visit("OnRemotePlayerDownloadProgress", &Subscriptions::OnRemotePlayerDownloadProgress);
+        visit("OnRemotePlayerDownloaded", &Subscriptions::OnRemotePlayerDownloaded);
+        visit("OnLobbyRename", &Subscriptions::OnLobbyRename);
+        visit("OnLobbyChangePassword", &Subscriptions::OnLobbyChangePassword);
+        visit("OnLobbyPlayStatusChanged", &Subscriptions::OnLobbyPlayStatusChanged);
+        visit("OnLobbyPlayerMessage", &Subscriptions::OnLobbyPlayerMessage);
+        visit("OnLobbySystemMessage", &Subscriptions::OnLobbySystemMessage);
+        visit("OnLobbyPlayerStartTyping", &Subscriptions::OnLobbyPlayerStartTyping);
+        visit("OnLobbyPlayerStopTyping", &Subscriptions::OnLobbyPlayerStopTyping);
+        visit("OnMultiplayerGameStart", &Subscriptions::OnMultiplayerGameStart);
+        visit("OnMultiplayerPlayersLoaded", &Subscriptions::OnMultiplayerPlayersLoaded);
+        visit("OnMultiplayerScoreUpdate", &Subscriptions::OnMultiplayerScoreUpdate);
+        visit("OnMultiplayerPlayerFinished", &Subscriptions::OnMultiplayerPlayerFinished);
+        visit("OnMultiplayerPlayerAliveChanged", &Subscriptions::OnMultiplayerPlayerAliveChanged);
+        visit("OnMultiplayerPlayerLeft", &Subscriptions::OnMultiplayerPlayerLeft);
+    }
+};
+
+}  // namespace GameNet
