@@ -5,6 +5,7 @@
 namespace gameserver {
 
 GameServer::GameServer(ServerOptions options) : options_(std::move(options)), hub_(methods_, options_.timings) {
+    hub_.SetLogging(options_.callLog);
     AddGameEndpointStubs(routes_);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }

@@ -25,6 +25,9 @@ struct ServerOptions {
     uint16_t port = 0;  // 0: a free port, read back with port()
     HubTimings timings;
     bool controlRoutes = false;
+    // Keep the log of calls and requests; off in a server for play, which has no use for it and
+    // should not hold what players sent.
+    bool callLog = true;
 };
 
 class GameServer {

@@ -37,18 +37,26 @@ Hub::Hub(HubMethods& methods, HubTimings timings) : methods_(methods), timings_(
 Hub::~Hub() = default;
 
 void Hub::SetExecutor(Executor post, std::function<bool()> onNetworkThread) {
+    std::lock_guard lock(executorMutex_);
     post_ = std::move(post);
     onNetworkThread_ = std::move(onNetworkThread);
 }
 
 void Hub::Run(const std::function<void()>& action) {
-    if (!post_ || (onNetworkThread_ && onNetworkThread_())) {
+    Executor post;
+    std::function<bool()> onNetworkThread;
+    {
+        std::lock_guard lock(executorMutex_);
+        post = post_;
+        onNetworkThread = onNetworkThread_;
+    }
+    if (!post || (onNetworkThread && onNetworkThread())) {
         action();
         return;
     }
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
-    post_([&action, done] {
+    post([action, done] {
         action();
         done->set_value();
     });
@@ -131,7 +139,17 @@ void Hub::Closed(HubConnection& connection) {
 }
 
 void Hub::LogRequest(const HttpRequest& request) {
-    ReceivedRequest entry{request.method, request.target, request.Header("authorization"), request.body};
+    if (!logging_) return;
+    // The socket's id is the connection's secret token: the log keeps only that there was one.
+    std::string target = request.target;
+    if (request.Query("id")) {
+        target = request.path + "?";
+        for (std::size_t i = 0; i < request.query.size(); ++i) {
+            const auto& [key, value] = request.query[i];
+            target += (i ? "&" : "") + key + "=" + (key == "id" ? std::string("(hidden)") : value);
+        }
+    }
+    ReceivedRequest entry{request.method, target, request.Header("authorization"), request.body};
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(entry));
     changed_.notify_all();
@@ -139,7 +157,7 @@ void Hub::LogRequest(const HttpRequest& request) {
 
 void Hub::Invoked(HubConnection& connection, const std::string& target, const Json& arguments,
                   const std::optional<std::string>& invocationId) {
-    {
+    if (logging_) {
         ReceivedCall call;
         call.connectionId = connection.id();
         call.account = connection.account();
@@ -189,6 +207,7 @@ void Hub::Answer(const std::weak_ptr<HubConnection>& connection, const std::opti
 
 void Hub::Completed(HubConnection& connection, const std::string& invocationId, const Json& result,
                     const std::optional<std::string>& error) {
+    if (!logging_) return;
     ReceivedCall call;
     call.connectionId = connection.id();
     call.account = connection.account();

@@ -26,7 +26,7 @@ enum class Stall {
     Negotiation,  // negotiate requests get no answer
     Socket,       // WebSocket upgrades get no answer
     Handshake,    // handshakes get no answer
-    Hub,          // open connections send nothing: no pings, answers or events
+    Hub,          // the hub sends nothing at all: no handshake answers, pings, answers or events
 };
 
 // Faults a test switches on. A default value means normal service.
@@ -116,6 +116,9 @@ public:
     void Run(const std::function<void()>& action);
 
     // --- faults and log (any thread)
+    // Whether calls and requests are kept (they hold what clients sent, passwords included).
+    // Set before the server starts.
+    void SetLogging(bool on) { logging_ = on; }
     void SetFaults(HubFaults faults);
     HubFaults faults() const;
     std::vector<ReceivedCall> calls() const;
@@ -142,8 +145,10 @@ private:
 
     HubMethods& methods_;
     HubTimings timings_;
+    mutable std::mutex executorMutex_;  // the network layer sets these while others may Run
     Executor post_;
     std::function<bool()> onNetworkThread_;
+    bool logging_ = true;
 
     // network thread only
     std::map<std::string, std::string> pendingTokens_;  // connection token -> connection id

@@ -27,7 +27,8 @@ Options:
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
   --control               serve the test control routes under /__control/ (call log, pushed
-                          events, closes, faults); for tests only, never on a shared machine
+                          events, closes, faults) and the Test_ hub methods; for tests only,
+                          never on a shared machine. Without it no call log is kept
   --run-game PROGRAM ...  start the server, write the game's /netconfig.json in its data
                           folder (KORVANE_DATA_DIR, else $XDG_DATA_HOME/korvane or
                           ~/.local/share/korvane) pointing at the server, run PROGRAM with the
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    options.callLog = options.controlRoutes;
     gameserver::GameServer server(options);
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {

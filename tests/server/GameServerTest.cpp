@@ -71,6 +71,8 @@ TEST_F(GameServerTest, SocketsAreRefusedForUnknownIdsAndForASecondSocketOnOneId)
     EXPECT_EQ(Client()->Open("/GameHub?id=nosuchtoken"), 404);
     ASSERT_EQ(first->Open("/GameHub?id=" + token), 101);
     EXPECT_EQ(Client()->Open("/GameHub?id=" + token), 409);
+    for (const auto& request : server->requests()) EXPECT_EQ(request.target.find(token), std::string::npos);
+    EXPECT_EQ(server->requests().back().target, "/GameHub?id=(hidden)");
     EXPECT_EQ(Client()->Request("GET", "/GameHub").status, 400);
 }
 
@@ -267,6 +269,25 @@ TEST(GameServerOptionsTest, ControlRoutesExistOnlyWhenAskedFor) {
     options.controlRoutes = true;
     GameServer controlled(options);
     EXPECT_TRUE(controlled.routes().Has("/__control/push"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameServerOptionsTest, AServerForPlayKeepsNoLogOfWhatClientsSent) {
+    ServerOptions options;
+    options.callLog = false;
+    GameServer server(options);
+    AddTestMethods(server.methods());
+    server.Start();
+    RawHubClient client(server.port());
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Send(std::string(R"({"type":1,"invocationId":"0","target":"Test_Echo","arguments":["pass"]})") +
+                            RS));
+    EXPECT_TRUE(client.ReadMessage(3, 5s).has_value());
+    EXPECT_TRUE(server.calls().empty());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace

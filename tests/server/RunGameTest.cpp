@@ -24,6 +24,15 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The built server: KORVANE_BUILD_DIR when set, else beside this test binary's folder.
+std::string ServerExecutable() {
+    if (const char* build = std::getenv("KORVANE_BUILD_DIR")) return std::string(build) + "/server/korvane-server";
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (self.parent_path().parent_path() / "server" / "korvane-server").string();
+}
+
 class RunGameTest : public testing_support::EngineTest {};
 
 TEST_F(RunGameTest, NetConfigPointsAtTheServerAndThePlayersFileComesBack) {
@@ -51,8 +60,7 @@ TEST_F(RunGameTest, RunProgramPassesArgumentsWithoutAShellAndReturnsTheExitCode)
 }
 
 TEST_F(RunGameTest, TheExecutableRunsTheGameAgainstItselfAndStopsWithIt) {
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    std::string exe = build ? std::string(build) + "/server/korvane-server" : "";
+    std::string exe = ServerExecutable();
     if (exe.empty() || !fs::exists(exe)) GTEST_SKIP() << "korvane-server is not built";
     std::string command = "KORVANE_DATA_DIR='" + dataPath() + "' '" + exe +
                           "' --run-game /bin/sh -c 'cat \"$KORVANE_DATA_DIR/netconfig.json\"; exit 3' 2>&1";
@@ -75,8 +83,7 @@ TEST_F(RunGameTest, TheExecutableRunsTheGameAgainstItselfAndStopsWithIt) {
 }
 
 TEST_F(RunGameTest, HelpNamesEveryOption) {
-    const char* build = std::getenv("KORVANE_BUILD_DIR");
-    std::string exe = build ? std::string(build) + "/server/korvane-server" : "";
+    std::string exe = ServerExecutable();
     if (exe.empty() || !fs::exists(exe)) GTEST_SKIP() << "korvane-server is not built";
     FILE* pipe = popen(("'" + exe + "' --help").c_str(), "r");
     ASSERT_NE(pipe, nullptr);

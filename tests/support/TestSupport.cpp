@@ -7,6 +7,12 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Localization.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 
 namespace testing_support {
 
@@ -80,15 +86,30 @@ void LogCapture::Clear() {
     impl_->lines.clear();
 }
 
+void EngineTest::BuildScene(const std::string& name, std::function<void(const engine::Scene&)> builder) {
+    engine::SceneManager::RegisterScene(name, std::move(builder));
+    engine::SceneManager::LoadScene(name);
+    Step();
+}
+
 void EngineTest::SetUp() {
+    engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Application::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::SetPersistentDataPath(data_.path());
+    engine::Localization::ResetForTests();
+    engine::Random::ResetForTests();
 }
 
 void EngineTest::TearDown() {
+    engine::FrameLoop::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::ui::EventSystem::ResetForTests();
     engine::Dispatcher::ResetForTests();
     engine::Application::ResetForTests();
+    engine::Localization::ResetForTests();
 }
 
 }  // namespace testing_support

@@ -2,10 +2,13 @@
 // Shared test helpers: a fresh persistent data folder per test, a log capture, fixture paths.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 namespace testing_support {
@@ -48,7 +51,8 @@ private:
 };
 
 // Base fixture: points the persistent data folder at a fresh temporary folder, captures the log
-// and resets the engine's static services before and after each test.
+// and resets the engine's static services before and after each test: no objects, no scenes, no
+// routines, time at zero with real time following the frames.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -56,9 +60,21 @@ protected:
     const std::string& dataPath() const { return data_.path(); }
     LogCapture& log() { return log_; }
 
+    // Runs frames of `seconds` each (1/60 s unless set otherwise) through the headless backend.
+    void Step(int frames = 1) { frames_.Step(frames); }
+    void Step(int frames, double seconds) {
+        frames_.SetFrameSeconds(seconds);
+        frames_.Step(frames);
+    }
+    engine::HeadlessBackend& frames() { return frames_; }
+    // Registers `builder` as the scene `name`, switches to it and runs one frame (its Start and
+    // first Update).
+    void BuildScene(const std::string& name, std::function<void(const engine::Scene&)> builder);
+
 private:
     TempDir data_;
     LogCapture log_;
+    engine::HeadlessBackend frames_;
 };
 
 }  // namespace testing_support

@@ -23,6 +23,7 @@ struct State {
     int width = 1280;
     int height = 720;
     int targetFps = -1;
+    Application::Autorotation autorotation;
     std::string lastUrl;
     std::vector<std::function<void()>> quitListeners;
     std::atomic<bool> quitting{false};
@@ -105,6 +106,9 @@ ScreenOrientation Application::orientation() {
     return S().width >= S().height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
 }
 
+Application::Autorotation Application::autorotation() { return S().autorotation; }
+void Application::SetAutorotation(Autorotation allowed) { S().autorotation = allowed; }
+
 int Application::targetFrameRate() { return S().targetFps; }
 void Application::SetTargetFrameRate(int fps) { S().targetFps = fps; }
 
@@ -154,6 +158,7 @@ void Application::ResetForTests() {
     s.width = 1280;
     s.height = 720;
     s.targetFps = -1;
+    s.autorotation = Autorotation{};
     s.lastUrl.clear();
     {
         std::lock_guard lock(s.quitMutex);

@@ -32,6 +32,15 @@ public:
     static int screenHeight();
     static void SetScreenSize(int width, int height);
     static ScreenOrientation orientation();
+    // Which orientations the screen may turn to by itself; the windowed backend reads these.
+    struct Autorotation {
+        bool portrait = true;
+        bool portraitUpsideDown = true;
+        bool landscapeLeft = true;
+        bool landscapeRight = true;
+    };
+    static Autorotation autorotation();
+    static void SetAutorotation(Autorotation allowed);
 
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);

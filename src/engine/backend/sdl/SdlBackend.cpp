@@ -1,0 +1,79 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine::sdl {
+
+SdlBackend::SdlBackend(WindowOptions options) : options_(std::move(options)) {}
+
+SdlBackend::~SdlBackend() { Close(); }
+
+bool SdlBackend::Open() {
+    std::string error;
+    window_ = Window::Open(options_, &error);
+    if (!window_) return false;
+    renderer_ = Renderer::Create(*window_);
+    if (!renderer_) {
+        window_.reset();
+        return false;
+    }
+    Time::UseFrameClock(false);
+    lastFrame_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool SdlBackend::PumpEvents() {
+    if (!window_) return false;
+    bool open = window_->PollEvents();
+    Input::BeginFrame();
+    return open;
+}
+
+double SdlBackend::NextFrameDelta() {
+    auto now = std::chrono::steady_clock::now();
+    double delta = std::chrono::duration<double>(now - lastFrame_).count();
+    lastFrame_ = now;
+    if (firstFrame_) {
+        firstFrame_ = false;
+        return 1.0 / 60.0;
+    }
+    return delta;
+}
+
+void SdlBackend::Draw() {
+    if (!renderer_) return;
+    renderer_->BeginFrame(clearColor);
+    drawList_.Clear();
+    ui::UiSystem::BuildDrawList(drawList_);
+    renderer_->DrawUi(drawList_);
+    if (!screenshotPath_.empty()) {
+        if (!renderer_->WriteFramePNG(screenshotPath_)) Log::Error("SdlBackend: screenshot " + screenshotPath_ + " failed");
+        screenshotPath_.clear();
+    }
+    renderer_->EndFrame();
+}
+
+void SdlBackend::Pace() {
+    // With vsync the swap already waits; otherwise sleep off what is left of the target frame.
+    if (window_ && window_->vsync()) return;
+    int fps = Application::targetFrameRate();
+    if (fps <= 0) return;
+    auto frame = std::chrono::duration<double>(1.0 / fps);
+    auto elapsed = std::chrono::steady_clock::now() - lastFrame_;
+    if (elapsed < frame) std::this_thread::sleep_for(frame - elapsed);
+}
+
+void SdlBackend::Close() {
+    renderer_.reset();
+    window_.reset();
+}
+
+}  // namespace engine::sdl

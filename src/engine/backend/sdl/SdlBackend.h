@@ -1,0 +1,46 @@
+#pragma once
+// The desktop backend for the frame loop (engine::RunGame): an SDL window with a GLES 3 context,
+// SDL events into Input, the 3D pass (Renderer::sceneDrawer, set by the 3D and audio code) and
+// then the UI of every canvas, vsync or a paced target frame rate, and shots to PNG files.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Backend.h"
+#include "engine/ui/DrawList.h"
+
+namespace engine::sdl {
+
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(WindowOptions options = {});
+    ~SdlBackend() override;
+
+    bool Open() override;
+    bool PumpEvents() override;
+    double NextFrameDelta() override;
+    void Draw() override;
+    void Pace() override;
+    void Close() override;
+
+    // Writes the next drawn frame to a PNG file (after the UI, before it is shown).
+    void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+
+    Color clearColor{0, 0, 0, 1};
+    Window* window() const { return window_.get(); }
+    Renderer* renderer() const { return renderer_.get(); }
+    const ui::DrawList& lastDrawList() const { return drawList_; }
+
+private:
+    WindowOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    ui::DrawList drawList_;
+    std::string screenshotPath_;
+    std::chrono::steady_clock::time_point lastFrame_;
+    bool firstFrame_ = true;
+};
+
+}  // namespace engine::sdl

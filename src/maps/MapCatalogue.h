@@ -1,0 +1,189 @@
+#pragma once
+// The map catalogue: map groups (one track with its mappers), single maps and difficulties as the
+// maps database lists them, as the maps folder and the own music give them, and as lobbies pass
+// them around. Their JSON form is declared once per record (platform/serial/JsonRecord.h).
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial/DateTime.h"
+#include "platform/serial/EnumNames.h"
+#include "platform/serial/JsonRecord.h"
+
+namespace ProjectManagement {
+
+enum class GroupType { Author = 0, Own = 1, Tutorial = 2 };
+
+constexpr auto EnumMembers(GroupType) {
+    using M = platform::serial::EnumMember<GroupType>;
+    return std::array{M{GroupType::Author, "Author"}, M{GroupType::Own, "Own"}, M{GroupType::Tutorial, "Tutorial"}};
+}
+
+class DifficultyInfo {
+public:
+    std::string name;
+    int32_t stars = 0;
+    int32_t id = -1;
+    int32_t downloads = 0;
+    int32_t playCount = 0;
+    int32_t likes = 0;
+    int32_t dislikes = 0;
+
+    bool operator==(const DifficultyInfo&) const = default;
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("name", self.name);
+        field("stars", self.stars);
+        field("id", self.id);
+        field("downloads", self.downloads);
+        field("playCount", self.playCount);
+        field("likes", self.likes);
+        field("dislikes", self.dislikes);
+    }
+};
+
+}  // namespace ProjectManagement
+
+namespace InGame::Models {
+
+using ProjectManagement::DifficultyInfo;
+using ProjectManagement::GroupType;
+using platform::serial::DateTime;
+
+class MapsData;
+class OwnMapsData;
+
+// The identity of one map: a track by one mapper.
+class BasicMapData {
+public:
+    std::string Author;
+    std::string Name;
+    std::string MapperNick;
+    bool IsApproved = false;
+    GroupType MapType = GroupType::Author;
+
+    BasicMapData() = default;
+    explicit BasicMapData(const MapsData& group);
+    virtual ~BasicMapData() = default;
+
+    std::string Trackname() const { return Author + "-" + Name; }
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("Author", self.Author);
+        field("Name", self.Name);
+        field("MapperNick", self.MapperNick);
+        field("IsApproved", self.IsApproved);
+        field("MapType", self.MapType);
+    }
+};
+
+// A published map with its difficulties and statistics.
+class FullMapData : public BasicMapData {
+public:
+    int32_t downloads = 0;
+    std::vector<DifficultyInfo> Difficulties;
+    DateTime PublishTime{};
+
+    FullMapData() = default;
+    explicit FullMapData(const MapsData& group);
+
+    int32_t Downloads() const { return downloads; }
+    int32_t PlayCount() const;
+    int32_t Likes() const;
+    int32_t Dislikes() const;
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        BasicMapData::JsonFields(self, field);
+        field("downloads", self.downloads);
+        field("Difficulties", self.Difficulties);
+        field("PublishTime", self.PublishTime);
+    }
+};
+
+// A player's own audio file as a map.
+class OwnMapData : public FullMapData {
+public:
+    std::string Filepath;
+
+    OwnMapData() { MapType = GroupType::Own; }
+    explicit OwnMapData(const OwnMapsData& group);
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        FullMapData::JsonFields(self, field);
+        field("Filepath", self.Filepath);
+    }
+};
+
+// One track with the nicks of all its mappers.
+class MapsData {
+public:
+    std::string Author;
+    std::string Name;
+    GroupType MapType = GroupType::Author;
+    bool IsApproved = false;
+    int32_t Downloads = 0;
+    int32_t PlayCount = 0;
+    int32_t Launches = 0;
+    int32_t Likes = 0;
+    int32_t Dislikes = 0;
+    DateTime UpdateTime{};
+    std::vector<std::string> MappersNicks;
+
+    virtual ~MapsData() = default;
+
+    std::string Trackname() const { return Author + "-" + Name; }
+    // Changed at most 5 days before now.
+    bool IsNew() const { return IsNew(std::chrono::time_point_cast<platform::serial::Ticks>(std::chrono::system_clock::now())); }
+    bool IsNew(DateTime now) const;
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("Author", self.Author);
+        field("Name", self.Name);
+        field("MapType", self.MapType);
+        field("IsApproved", self.IsApproved);
+        field("Downloads", self.Downloads);
+        field("PlayCount", self.PlayCount);
+        field("Launches", self.Launches);
+        field("Likes", self.Likes);
+        field("Dislikes", self.Dislikes);
+        field("UpdateTime", self.UpdateTime);
+        field("MappersNicks", self.MappersNicks);
+    }
+};
+
+class OwnMapsData : public MapsData {
+public:
+    std::string Filepath;
+
+    OwnMapsData() { MapType = GroupType::Own; }
+
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        MapsData::JsonFields(self, field);
+        field("Filepath", self.Filepath);
+    }
+};
+
+}  // namespace InGame::Models
+
+namespace DatabaseManagement {
+
+// The four group lists the menu shows; rebuilt at every menu start. Own groups are OwnMapsData.
+class DatabaseContainer {
+public:
+    using Groups = std::vector<std::shared_ptr<InGame::Models::MapsData>>;
+    Groups approvedGroups;
+    Groups allGroups;
+    Groups DownloadedGroups;
+    Groups OwnGroups;
+};
+
+}  // namespace DatabaseManagement

@@ -1,0 +1,150 @@
+#include "maps/ProjectManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "maps/MapNames.h"
+#include "platform/files/SafePath.h"
+#include "platform/serial/Xml.h"
+
+namespace ProjectManagement {
+
+namespace fs = std::filesystem;
+using platform::files::JoinName;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// Absent or unreadable both count as absent, as for a file that is not there.
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
+    std::string track = LocalTrackName(trackname);
+    MapLocation location;
+    location.trackFolder = JoinName(ProjectManager::MapsFolder(), track);
+    location.mapperFolder = JoinName(location.trackFolder, LocalNick(nick));
+    location.basePath = JoinName(location.mapperFolder, track);
+    return location;
+}
+
+MapLocation MapLocation::Of(std::string_view author, std::string_view name, std::string_view nick) {
+    std::string trackname(author);
+    trackname += '-';
+    trackname += name;
+    return Of(trackname, nick);
+}
+
+std::string ProjectManager::MapsFolder() { return engine::Application::persistentDataPath() + "/maps"; }
+std::string ProjectManager::TempFolder() { return engine::Application::persistentDataPath() + "/temp"; }
+
+Project ProjectManager::LoadProject(const std::string& path) {
+    std::string text = platform::files::ReadFile(path);
+    return ReadProjectXmlInPlace(text);
+}
+
+Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
+    Project project = LoadProject(tempPath);
+
+    MapLocation location;
+    try {
+        location = MapLocation::Of(project.author.value_or(""), project.name.value_or(""), project.creatorNick.value_or(""));
+    } catch (const platform::files::UnsafeNameError& e) {
+        // Such an archive can never be unpacked; keeping it would only fail again.
+        std::error_code ec;
+        fs::remove(tempPath, ec);
+        throw platform::files::UnsafeNameError("the map archive '" + tempPath + "' was deleted: " + e.what());
+    }
+    if (!project.audioFile)
+        throw platform::xml::XmlError("the map archive '" + tempPath + "' holds no audio");
+    if (project.hasImage && !project.image)
+        throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
+
+    fs::create_directories(location.mapperFolder);
+    platform::files::WriteFileReplacing(location.basePath + std::string(Project::ToString(project.audioExtension)),
+                                        std::span<const uint8_t>(*project.audioFile));
+    project.audioFile.reset();
+    if (project.hasImage) {
+        platform::files::WriteFileReplacing(location.basePath + std::string(Project::ToString(project.imageExtension)),
+                                            std::span<const uint8_t>(*project.image));
+        project.image.reset();
+    }
+    platform::files::WriteFileReplacing(location.basePath + ".kru", WriteProjectXml(project));
+
+    fs::remove(tempPath);
+    return project;
+}
+
+bool ProjectManager::IsMapDownloaded(std::string_view author, std::string_view name, std::string_view nick) {
+    if (!platform::files::IsSafeName(LocalNick(nick)) || !platform::files::IsSafeName(LocalTrackName(author, name)))
+        return false;
+    return IsFile(MapLocation::Of(author, name, nick).basePath + ".kru");
+}
+
+void ProjectManager::DeleteProject(std::string_view trackname, std::string_view nick) {
+    MapLocation location;
+    try {
+        location = MapLocation::Of(trackname, nick);
+    } catch (const platform::files::UnsafeNameError& e) {
+        engine::Log::Warning(std::string("Nothing deleted: ") + e.what());
+        return;
+    }
+    fs::remove_all(location.mapperFolder);
+    if (IsFolder(location.trackFolder) && fs::is_empty(location.trackFolder)) fs::remove(location.trackFolder);
+}
+
+std::string ProjectManager::FirstMapperFolder(std::string_view trackname) {
+    std::string track = LocalTrackName(trackname);
+    if (!platform::files::IsSafeName(track)) return "";
+    std::string trackFolder = JoinName(MapsFolder(), track);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(trackFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) names.push_back(it->path().filename().string());
+    }
+    if (names.empty()) return "";
+    return *std::min_element(names.begin(), names.end());
+}
+
+std::string ProjectManager::GetCoverPath(std::string_view trackname, std::string_view nick) {
+    std::string mapper = nick.empty() ? FirstMapperFolder(trackname) : std::string(nick);
+    std::string track = LocalTrackName(trackname);
+    if (!platform::files::IsSafeName(track) || !platform::files::IsSafeName(LocalNick(mapper))) return "";
+    MapLocation location = MapLocation::Of(trackname, mapper);
+    if (!IsFolder(location.trackFolder)) return "";
+    for (const char* extension : {".jpg", ".png"}) {
+        std::string path = location.basePath + extension;
+        if (IsFile(path)) return path;
+    }
+    return "";
+}
+
+std::string ProjectManager::GetRealPath(std::string_view pathWithoutExtension, std::span<const std::string> extensions) {
+    for (const std::string& extension : extensions) {
+        std::string path(pathWithoutExtension);
+        if (extension.find('.') == std::string::npos) path += '.';
+        path += extension;
+        if (Exists(path)) return path;
+    }
+    return "";
+}
+
+}  // namespace ProjectManagement

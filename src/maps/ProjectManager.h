@@ -1,0 +1,58 @@
+#pragma once
+// The maps folder: "/maps/" + track name + "/" + mapper nick + "/" holds the project file, the
+// audio and the cover, all named after the track; downloaded archives wait in "/temp/".
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "maps/Project.h"
+
+namespace ProjectManagement {
+
+// Where one map lies. Built only from names that passed the checked path-join.
+struct MapLocation {
+    std::string trackFolder;   // .../maps/<track>
+    std::string mapperFolder;  // .../maps/<track>/<nick>
+    std::string basePath;      // .../maps/<track>/<nick>/<track>, without extension
+
+    // Throws platform::files::UnsafeNameError when a name may not be a path component.
+    static MapLocation Of(std::string_view trackname, std::string_view nick);
+    static MapLocation Of(std::string_view author, std::string_view name, std::string_view nick);
+};
+
+class ProjectManager {
+public:
+    static std::string MapsFolder();  // persistent data folder + "/maps"
+    static std::string TempFolder();  // persistent data folder + "/temp"
+
+    // Reads a ".kru" or ".krz" file. Throws platform::xml::XmlError for a file that is not a
+    // project and std::runtime_error for one that cannot be read.
+    static Project LoadProject(const std::string& path);
+
+    // Moves a downloaded archive into the maps folder: audio, cover and a project file without
+    // them; then deletes the archive and returns the project (without audio and cover bytes).
+    // A file that does not read as a project, or lacks the audio or the cover it announces, is
+    // an error that leaves the maps folder and the archive as they were. Names that may not be
+    // path components are refused: the archive is deleted and UnsafeNameError thrown.
+    static Project UnpackKrpFile(const std::string& tempPath);
+
+    static bool IsMapDownloaded(std::string_view author, std::string_view name, std::string_view nick);
+
+    // Deletes the mapper folder with all it holds, then the track folder when nothing is left
+    // in it. A missing folder is no error; a name that may not be a path component deletes
+    // nothing.
+    static void DeleteProject(std::string_view trackname, std::string_view nick);
+
+    // The cover file of the map (".jpg" preferred to ".png"), or "" when there is none. An empty
+    // nick takes the track's first mapper folder.
+    static std::string GetCoverPath(std::string_view trackname, std::string_view nick);
+
+    // The first of `path` + each extension that exists ("." is put in front of an extension
+    // without one), or "".
+    static std::string GetRealPath(std::string_view pathWithoutExtension, std::span<const std::string> extensions);
+
+    // The track's first mapper folder name in listing order (names sorted), or "".
+    static std::string FirstMapperFolder(std::string_view trackname);
+};
+
+}  // namespace ProjectManagement

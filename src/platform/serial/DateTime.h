@@ -1,0 +1,21 @@
+#pragma once
+// Dates as .NET keeps them (100-nanosecond ticks) and their ISO 8601 text.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::serial {
+
+using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+using DateTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
+
+// "2024-05-01T12:30:00.25Z" (fraction only as long as needed), always in UTC.
+std::string FormatIso8601(DateTime time);
+
+// "YYYY-MM-DD", optionally followed by "T" or " " and "hh:mm[:ss[.fraction]]" and a zone ("Z" or
+// "+hh:mm"/"-hh:mm"). A time without zone is the device's local time. Nothing for other text.
+std::optional<DateTime> ParseIso8601(std::string_view text);
+
+}  // namespace platform::serial

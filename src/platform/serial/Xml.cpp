@@ -1,0 +1,349 @@
+#include "platform/serial/Xml.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace platform::xml {
+namespace {
+
+std::string Quote(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string shown(text.substr(0, kShown));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return "'" + shown + (text.size() > kShown ? "...'" : "'");
+}
+
+[[noreturn]] void BadValue(std::string_view text, std::string_view field, std::string_view kind) {
+    throw XmlError("element '" + std::string(field) + "' holds " + Quote(text) + ", which is not " + std::string(kind));
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view TrimXmlSpace(std::string_view s) {
+    while (!s.empty() && IsXmlSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Digits and exponent of the shortest round-trip form, laid out as the .NET "R" form does: plain
+// notation while the decimal point lies within the digits' reach, otherwise "1.5E+20"/"1E-05".
+template <typename T>
+std::string FormatShortest(T value, int roundTripDigits) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    std::array<char, 64> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+    std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    bool negative = sci.front() == '-';
+    if (negative) sci.remove_prefix(1);
+    std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::string_view expText = sci.substr(e + 1);
+    if (expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+
+    int count = static_cast<int>(digits.size());
+    int scale = exponent + 1;  // digits before the decimal point
+    std::string out = negative ? "-" : "";
+    if (scale > std::max(count, roundTripDigits) || scale < -3) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += exponent < 0 ? "E-" : "E+";
+        std::string exp = std::to_string(std::abs(exponent));
+        if (exp.size() < 2) exp.insert(0, "0");
+        out += exp;
+    } else if (scale <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-scale), '0');
+        out += digits;
+    } else if (scale >= count) {
+        out += digits;
+        out.append(static_cast<std::size_t>(scale - count), '0');
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(scale));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(scale));
+    }
+    return out;
+}
+
+// The serializer's float texts: numbers with an optional sign, point and exponent, and the
+// special values "INF", "-INF", "NaN" (and the .NET names "Infinity", "-Infinity").
+template <typename T>
+T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
+    std::string_view text = TrimXmlSpace(raw);
+    if (text == "INF" || text == "Infinity") return std::numeric_limits<T>::infinity();
+    if (text == "-INF" || text == "-Infinity") return -std::numeric_limits<T>::infinity();
+    if (text == "NaN") return std::numeric_limits<T>::quiet_NaN();
+    std::string_view number = text;
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && number.front() == '-') BadValue(raw, field, kind);
+    }
+    if (number.empty() || number.front() == '+') BadValue(raw, field, kind);
+    for (char c : number)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
+            BadValue(raw, field, kind);
+    T value{};
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (end != number.data() + number.size()) BadValue(raw, field, kind);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold reads as zero, as .NET reads it; too large is an error.
+        double wide = 0;
+        auto [wend, wec] = std::from_chars(number.data(), number.data() + number.size(), wide);
+        bool tiny = (wec == std::errc() && std::fabs(wide) < 1) ||
+                    (wec == std::errc::result_out_of_range && number.find("e-") != std::string_view::npos) ||
+                    (wec == std::errc::result_out_of_range && number.find("E-") != std::string_view::npos);
+        if (!tiny) BadValue(raw, field, kind);
+        return number.front() == '-' ? -T(0) : T(0);
+    }
+    if (ec != std::errc()) BadValue(raw, field, kind);
+    return value;
+}
+
+template <typename T>
+T ParseInteger(std::string_view raw, std::string_view field, const char* kind) {
+    std::string_view text = TrimXmlSpace(raw);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') BadValue(raw, field, kind);
+    }
+    if (text.empty() || text.front() == '+') BadValue(raw, field, kind);
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) BadValue(raw, field, kind);
+    return value;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int8_t, 256> MakeBase64Table() {
+    std::array<int8_t, 256> table{};
+    for (auto& v : table) v = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kBase64[i])] = static_cast<int8_t>(i);
+    return table;
+}
+constexpr auto kBase64Table = MakeBase64Table();
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t plain = 0;
+    auto flush = [&](std::size_t i) { out.append(text.data() + plain, i - plain); plain = i + 1; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '&': flush(i); out += "&amp;"; break;
+            case '<': flush(i); out += "&lt;"; break;
+            case '>': flush(i); out += "&gt;"; break;
+            // A raw carriage return would be folded into the line end by every reader.
+            case '\r': flush(i); out += "&#xD;"; break;
+            default:
+                if (c < 0x20 && c != '\t' && c != '\n') {
+                    flush(i);
+                    static constexpr char hex[] = "0123456789ABCDEF";
+                    out += "&#x";
+                    if (c >= 0x10) out += hex[c >> 4];
+                    out += hex[c & 0xF];
+                    out += ';';
+                }
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
+}  // namespace
+
+std::string FormatFloat(float value) { return FormatShortest(value, 9); }
+std::string FormatDouble(double value) { return FormatShortest(value, 17); }
+float ParseFloat(std::string_view text, std::string_view field) { return ParseReal<float>(text, field, "a float"); }
+double ParseDouble(std::string_view text, std::string_view field) { return ParseReal<double>(text, field, "a number"); }
+int32_t ParseInt32(std::string_view text, std::string_view field) { return ParseInteger<int32_t>(text, field, "a 32-bit integer"); }
+int64_t ParseInt64(std::string_view text, std::string_view field) { return ParseInteger<int64_t>(text, field, "a 64-bit integer"); }
+
+bool ParseBool(std::string_view raw, std::string_view field) {
+    std::string_view text = TrimXmlSpace(raw);
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+    BadValue(raw, field, "true or false");
+}
+
+std::string EncodeBase64(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.resize((bytes.size() + 2) / 3 * 4);
+    char* o = out.data();
+    std::size_t i = 0, n = bytes.size();
+    for (; i + 3 <= n; i += 3) {
+        uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+        *o++ = kBase64[v >> 18];
+        *o++ = kBase64[(v >> 12) & 63];
+        *o++ = kBase64[(v >> 6) & 63];
+        *o++ = kBase64[v & 63];
+    }
+    if (i < n) {
+        uint32_t v = uint32_t(bytes[i]) << 16 | (i + 1 < n ? uint32_t(bytes[i + 1]) << 8 : 0);
+        *o++ = kBase64[v >> 18];
+        *o++ = kBase64[(v >> 12) & 63];
+        *o++ = i + 1 < n ? kBase64[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+    return out;
+}
+
+Bytes DecodeBase64(std::string_view text, std::string_view field) {
+    Bytes out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t acc = 0;
+    int have = 0, padding = 0;
+    for (char c : text) {
+        if (IsXmlSpace(c)) continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        int8_t v = kBase64Table[static_cast<unsigned char>(c)];
+        if (v < 0 || padding) BadValue(text, field, "Base64");
+        acc = acc << 6 | uint32_t(v);
+        if (++have == 4) {
+            out.push_back(uint8_t(acc >> 16));
+            out.push_back(uint8_t(acc >> 8));
+            out.push_back(uint8_t(acc));
+            acc = 0;
+            have = 0;
+        }
+    }
+    if (have == 0 && padding == 0) return out;
+    if (have == 2 && padding == 2) {
+        out.push_back(uint8_t(acc >> 4));
+    } else if (have == 3 && padding == 1) {
+        out.push_back(uint8_t(acc >> 10));
+        out.push_back(uint8_t(acc >> 2));
+    } else {
+        BadValue(text, field, "Base64");
+    }
+    return out;
+}
+
+namespace detail {
+
+void Output::Open(std::string_view name) {
+    Indent();
+    text += '<';
+    text += name;
+    text += ">\n";
+    ++depth;
+}
+
+void Output::Close(std::string_view name) {
+    --depth;
+    Indent();
+    text += "</";
+    text += name;
+    text += ">\n";
+}
+
+void Output::EmptyElement(std::string_view name) {
+    Indent();
+    text += '<';
+    text += name;
+    text += " />\n";
+}
+
+void Output::Leaf(std::string_view name, std::string_view rawText) {
+    Indent();
+    text += '<';
+    text += name;
+    text += '>';
+    text += rawText;
+    text += "</";
+    text += name;
+    text += ">\n";
+}
+
+void Output::EscapedLeaf(std::string_view name, std::string_view value) {
+    Indent();
+    text += '<';
+    text += name;
+    text += '>';
+    AppendEscaped(text, value);
+    text += "</";
+    text += name;
+    text += ">\n";
+}
+
+void ThrowUnwritableEnum(std::string_view field) {
+    throw XmlError("element '" + std::string(field) + "' holds a value that is not a member of its enumeration");
+}
+
+void ThrowBadEnum(std::string_view text, std::string_view field) { BadValue(text, field, "a member name"); }
+
+// White space alone reads as an empty text, as the .NET reader gives it.
+std::string ElementText(pugi::xml_node element, std::string_view field) {
+    pugi::xml_node only = element.first_child();
+    if (!only) return {};
+    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+        std::string_view value = only.value();
+        return TrimXmlSpace(value).empty() ? std::string() : std::string(value);
+    }
+    std::string text;
+    for (pugi::xml_node child = only; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+        else if (child.type() == pugi::node_element)
+            throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
+    }
+    if (TrimXmlSpace(text).empty()) text.clear();
+    return text;
+}
+
+bool IsOurs(pugi::xml_node element, std::string_view name) {
+    if (element.type() != pugi::node_element || name != element.name()) return false;
+    pugi::xml_attribute ns = element.attribute("xmlns");
+    return !ns || !*ns.value();
+}
+
+pugi::xml_node FindChild(pugi::xml_node parent, pugi::xml_node& hint, std::string_view name) {
+    for (pugi::xml_node child = hint; child; child = child.next_sibling())
+        if (IsOurs(child, name)) {
+            hint = child.next_sibling();
+            return child;
+        }
+    for (pugi::xml_node child = parent.first_child(); child && child != hint; child = child.next_sibling())
+        if (IsOurs(child, name)) {
+            hint = child.next_sibling();
+            return child;
+        }
+    return {};
+}
+
+void ParseDocument(pugi::xml_document& doc, char* text, std::size_t size, std::string_view rootName) {
+    pugi::xml_parse_result result =
+        doc.load_buffer_inplace(text, size, pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
+    if (!result)
+        throw XmlError(std::string("not well-formed XML: ") + result.description() + " at offset " +
+                       std::to_string(result.offset));
+    pugi::xml_node root;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) {
+            if (root) throw XmlError("not well-formed XML: more than one root element");
+            root = node;
+        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            throw XmlError("not well-formed XML: text outside the root element");
+        }
+    }
+    if (!root) throw XmlError("not well-formed XML: no root element");
+    if (!IsOurs(root, rootName))
+        throw XmlError("the root element is '" + std::string(root.name()) + "', not '" + std::string(rootName) + "'");
+}
+
+}  // namespace detail
+}  // namespace platform::xml

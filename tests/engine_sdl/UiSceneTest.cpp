@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/Application.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+// The scene: a dark panel, two texts, a button, a slider at 50 % and a picture, 480 x 320.
+class UiSceneTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        sdl::WindowOptions options;
+        options.width = 480;
+        options.height = 320;
+        options.vsync = false;
+        options.hidden = true;
+        backend = std::make_unique<sdl::SdlBackend>(options);
+        ASSERT_TRUE(backend->Open());
+        backend->clearColor = Color(0, 0, 0, 1);
+        Build();
+    }
+    void TearDown() override {
+        FrameLoop::ResetForTests();
+        backend.reset();
+        EngineTest::TearDown();
+    }
+
+    GameObject* Box(const std::string& name, Transform* parent, float x, float y, float w, float h) {
+        GameObject* o = CreateUiObject(name, parent);
+        RectTransform* r = RectOf(o);
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta({w, h});
+        r->SetAnchoredPosition({x, y});
+        return o;
+    }
+
+    void Build() {
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        GameObject* root = CreateUiObject("Canvas", nullptr);
+        root->AddComponent<Canvas>();
+        // Authored for 240 x 160: everything is drawn at twice its size.
+        auto* scaler = root->AddComponent<CanvasScaler>();
+        scaler->referenceResolution = {240, 160};
+        GameObject* panel = Box("Panel", root->transform(), 5, 5, 230, 150);
+        panel->AddComponent<Image>()->color = Color(0.2f, 0.2f, 0.3f, 1);
+
+        latin = Box("Title", panel->transform(), 10, 120, 200, 25)->AddComponent<Text>();
+        latin->SetText("Korvane");
+        latin->fontSize = 18;
+        latin->color = Color::white();
+        cyrillic = Box("Subtitle", panel->transform(), 10, 95, 200, 20)->AddComponent<Text>();
+        cyrillic->SetText("<color=#FFFF00>Привет</color>, мир");
+        cyrillic->fontSize = 14;
+
+        GameObject* buttonObject = Box("Button", panel->transform(), 10, 50, 80, 30);
+        buttonObject->AddComponent<Image>()->color = Color(0, 0.6f, 0, 1);
+        button = buttonObject->AddComponent<Button>();
+        button->onClick.AddListener([this] { ++clicks; });
+
+        GameObject* sliderObject = Box("Slider", panel->transform(), 10, 20, 120, 10);
+        sliderObject->AddComponent<Image>()->color = Color(0.5f, 0.5f, 0.5f, 1);
+        GameObject* fill = CreateUiObject("Fill", sliderObject->transform());
+        RectOf(fill)->StretchToParent();
+        fill->AddComponent<Image>()->color = Color(1, 0.5f, 0, 1);
+        auto* slider = sliderObject->AddComponent<Slider>();
+        slider->fillRect = RectOf(fill);
+        slider->SetValue(0.5f);
+
+        auto picture = std::make_shared<Texture>(4, 4);
+        picture->SetPixels(std::vector<Color32>(16, Color32(0, 0, 255, 255)));
+        Box("Picture", panel->transform(), 160, 20, 50, 50)->AddComponent<Image>()->sprite = Sprite::Create(picture);
+    }
+
+    void Frame() {
+        backend->PumpEvents();
+        FrameLoop::RunFrame(1.0 / 60.0, [this] { backend->Draw(); });
+    }
+
+    std::unique_ptr<sdl::SdlBackend> backend;
+    Text* latin = nullptr;
+    Text* cyrillic = nullptr;
+    Button* button = nullptr;
+    int clicks = 0;
+};
+
+}  // namespace
+
+TEST_F(UiSceneTest, FrameToPngShowsEveryWidgetWhereTheLayoutPutsIt) {
+    std::string path = dataPath() + "/ui.png";
+    if (const char* keep = std::getenv("KORVANE_KEEP_SHOT")) path = keep;
+    Frame();
+    backend->RequestScreenshot(path);
+    Frame();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto shot = Texture::LoadFile(path);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width(), 480);
+    ASSERT_EQ(shot->height(), 320);
+    // Canvas units are two pixels each; the panel starts at (10, 10).
+    EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 0, 255));
+    EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));
+    EXPECT_EQ(shot->GetPixel(2 * 55, 2 * 70), Color32(0, 153, 0, 255));       // button
+    EXPECT_EQ(shot->GetPixel(2 * 45, 2 * 30), Color32(255, 128, 0, 255));      // slider fill, left half
+    EXPECT_EQ(shot->GetPixel(2 * 120, 2 * 30), Color32(128, 128, 128, 255));   // slider track, right half
+    EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 50), Color32(0, 0, 255, 255));       // picture
+
+    // Text: white ink inside the title's measured width, yellow ink for the tagged word, none past it.
+    auto inkIn = [&](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(shot->GetPixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    auto yellow = [](Color32 c) { return c.r > 200 && c.g > 200 && c.b < 100; };
+    int titleLeft = 2 * 15, titleRight = titleLeft + static_cast<int>(2 * latin->preferredWidth());
+    EXPECT_GT(inkIn(titleLeft, 2 * 125, titleRight + 1, 2 * 150, white), 150);
+    EXPECT_EQ(inkIn(titleRight + 3, 2 * 125, 2 * 220, 2 * 150, white), 0);
+    EXPECT_GT(inkIn(titleLeft, 2 * 100, 2 * 215, 2 * 120, yellow), 100);
+    // The ink of the title starts and ends where the headless measurement says.
+    int first = 480, last = 0;
+    for (int y = 2 * 125; y < 2 * 150; ++y)
+        for (int x = 0; x < 480; ++x)
+            if (white(shot->GetPixel(x, y))) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_NEAR(first, titleLeft, 4);
+    EXPECT_NEAR(last, titleRight, 6);
+    // A handful of draw calls for the whole screen.
+    EXPECT_LE(backend->renderer()->lastUiStats().drawCalls, 3);
+}
+
+TEST_F(UiSceneTest, MouseClickThroughSdlEventsPressesTheButton) {
+    Frame();
+    // Window coordinates have y down: the button's centre (50, 65) canvas -> (100, 320 - 130) px.
+    auto push = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_MOUSEBUTTONDOWN, 110, 320 - 130);
+    Frame();
+    EXPECT_TRUE(button->isPressed());
+    EXPECT_TRUE(Input::IsClaimedByUI(Input::kMouseFingerId));
+    push(SDL_MOUSEBUTTONUP, 110, 320 - 130);
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks, 1);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Base fixture of the store tests: a fresh data folder and fresh stores for every test.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "maps/AdvancedSaveManager.h"
+#include "maps/SSytem.h"
+#include "maps/SettingsManager.h"
+
+class StoresTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ResetStores();
+    }
+    void TearDown() override {
+        ResetStores();
+        EngineTest::TearDown();
+    }
+    // As after a restart of the game.
+    static void ResetStores() {
+        SSytem::ResetForTests();
+        AdvancedSaveManager::ResetForTests();
+        InGame::Settings::SettingsManager::ResetForTests();
+    }
+    std::string DataFile(const std::string& name) const { return dataPath() + name; }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteFile(const std::string& path, const std::string& content) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+};
