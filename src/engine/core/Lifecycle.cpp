@@ -176,8 +176,9 @@ void Lifecycle::RunStarts() {
     State& s = S();
     auto queue = std::move(s.startQueue);
     s.startQueue.clear();
-    for (auto& [c, life] : queue) {
-        if (!life->object) continue;
+    for (auto& entry : queue) {
+        Component* c = entry.first;
+        if (!entry.second->object) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->enableCalled_ || c->destroyQueued_) continue;
         c->started_ = true;
