@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
+#include "engine/core/GameObject.h"
 #include "net/NetConfigurationModel.h"
 #include "net/NetCore.h"
 #include "net/Payload.h"
@@ -82,8 +83,8 @@ TEST_F(NetCoreTest, TheFirstConfigureCreatesTheConnectionBeforeItsCallbackRuns) 
     bool connectionExistedInCallback = false;
     NetCore::Configure([&] {
         connectionExistedInCallback = NetCore::conn() != nullptr;
-        NetCore::OnConnect.Add([&] { ++connects; });
-        NetCore::OnFullReady.Add([&] { fullReady = true; });
+        NetCore::OnConnect.Subscribe([&] { ++connects; });
+        NetCore::OnFullReady.Subscribe([&] { fullReady = true; });
     });
     EXPECT_EQ(NetCore::conn(), nullptr) << "nothing happens before the dispatcher's pass";
     ASSERT_TRUE(PumpUntil([&] { return connects == 1; }));
@@ -105,17 +106,17 @@ TEST_F(NetCoreTest, TheFirstConfigureCreatesTheConnectionBeforeItsCallbackRuns) 
 }
 
 TEST_F(NetCoreTest, ServerEventsRunOnTheMainThreadOnlyForLiveSubscribers) {
-    auto screen = std::make_shared<int>(0);
+    auto screen = std::make_unique<engine::OwnerToken>();
     std::vector<int> online;
     std::vector<std::string> logIns;
     bool offMainThread = false;
     NetCore::Configure([&] {
         auto subs = NetCore::Subs();
-        subs->OnOnlineChange.Add(screen, [&](int n) {
+        subs->OnOnlineChange.Subscribe(*screen, [&](int n) {
             offMainThread |= std::this_thread::get_id() != mainThread;
             online.push_back(n);
         });
-        subs->Accounts_OnLogIn.Add([&](std::shared_ptr<OperationMessage> message) {
+        subs->Accounts_OnLogIn.Subscribe([&](std::shared_ptr<OperationMessage> message) {
             logIns.push_back(message && message->Account ? message->Account->Nick : "?");
         });
     });
@@ -154,7 +155,7 @@ TEST_F(NetCoreTest, AnEventWithoutSubscriberIsDroppedAndAnArrivedOneSurvivesACon
     EXPECT_EQ(Dispatcher::pendingCount(), 0u) << "nothing is queued for an event nobody wants";
 
     // An event that has arrived keeps its subscribers even when a Configure comes before the pass.
-    NetCore::Subs()->OnOnlineChange.Add([&](int n) { online.push_back(n); });
+    NetCore::Subs()->OnOnlineChange.Subscribe([&](int n) { online.push_back(n); });
     server->Push(id, "OnOnlineChange", Json::array({2}));
     ASSERT_TRUE(waitWithoutPumping([] { return Dispatcher::pendingCount() == 1; }));
     NetCore::Configure([] {});
@@ -165,43 +166,69 @@ TEST_F(NetCoreTest, AnEventWithoutSubscriberIsDroppedAndAnArrivedOneSurvivesACon
     EXPECT_EQ(online, (std::vector<int>{2})) << "the new registry has no subscriber";
 }
 
+// A menu component that configures the connection at its start, as the game's screens do.
+class OnlineScreen : public engine::Component {
+public:
+    OnlineScreen(std::string who, std::vector<std::string>* got, int* logIns) : who_(std::move(who)), got_(got), logIns_(logIns) {}
+    void Start() override {
+        NetCore::Configure([this] {
+            NetCore::Subs()->OnOnlineChange.Subscribe(this, [this](int) { got_->push_back(who_); });
+            NetCore::OnConnect.Subscribe(this, [] {});
+            NetCore::OnLogIn.Subscribe(this, [this] { ++*logIns_; });
+        });
+    }
+
+private:
+    std::string who_;
+    std::vector<std::string>* got_;
+    int* logIns_;
+};
+
 TEST_F(NetCoreTest, ConfigureInOneFrameKeepsBothAndALaterOneResetsTheEarlier) {
     std::vector<std::string> got;
     int logIns = 0;
-    auto subscribe = [&](std::string who) {
-        return [&got, &logIns, who] {
-            NetCore::Subs()->OnOnlineChange.Add([&got, who](int) { got.push_back(who); });
-            NetCore::OnConnect.Add([] {});
-            NetCore::OnLogIn.Add([&logIns] { ++logIns; });
-        };
+    auto stepUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            Step();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
     };
-    // Two components configure in the same frame: both resets happen before either callback.
-    NetCore::Configure(subscribe("first"));
-    NetCore::Configure(subscribe("second"));
-    ASSERT_TRUE(PumpUntil([] { return NetCore::State() == ConnectionState::Connected; }));
+    // Two components start in the same frame: both resets happen before either callback runs.
+    engine::GameObject* first = engine::GameObject::Create("chat");
+    first->AddComponent<OnlineScreen>("first", &got, &logIns);
+    engine::GameObject::Create("friends")->AddComponent<OnlineScreen>("second", &got, &logIns);
+    Step();
+    ASSERT_TRUE(stepUntil([] { return NetCore::State() == ConnectionState::Connected; }));
     std::string id = ConnectionId();
     server->Push(id, "OnOnlineChange", Json::array({1}));
-    ASSERT_TRUE(PumpUntil([&] { return got.size() == 2; }));
+    ASSERT_TRUE(stepUntil([&] { return got.size() == 2; }));
     EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
 
-    // A third one a frame later: the earlier registry subscriptions stop, the account events stay.
+    // A third one starts a frame later: the earlier registry subscriptions stop, the account
+    // events stay, and a destroyed component's handlers never run again.
     got.clear();
-    NetCore::Configure(subscribe("late"));
-    PumpUntil([] { return Dispatcher::pendingCount() == 0; });
+    engine::GameObject::Create("lobby")->AddComponent<OnlineScreen>("late", &got, &logIns);
+    Step();
     server->Push(id, "OnOnlineChange", Json::array({2}));
-    ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
-    PumpFor(50ms);
+    ASSERT_TRUE(stepUntil([&] { return !got.empty(); }));
+    Step(5);
     EXPECT_EQ(got, (std::vector<std::string>{"late"}));
+    EXPECT_EQ(NetCore::OnConnect.subscriberCount(), 1u);
     NetCore::OnLogIn.Invoke();
     EXPECT_EQ(logIns, 3);
+    engine::Destroy(first);
+    Step();
+    NetCore::OnLogIn.Invoke();
+    EXPECT_EQ(logIns, 5);
 }
 
 TEST_F(NetCoreTest, ACloseWithOrWithoutErrorIsLoggedAndRetriedAtOnce) {
     std::atomic<int> disconnects{0};
     std::vector<int> attemptsSeenOnConnect;
     NetCore::Configure([&] {
-        NetCore::OnDisconnect.Add([&] { ++disconnects; });
-        NetCore::OnConnect.Add([&] { attemptsSeenOnConnect.push_back(NetCore::ReconnectAttempt()); });
+        NetCore::OnDisconnect.Subscribe([&] { ++disconnects; });
+        NetCore::OnConnect.Subscribe([&] { attemptsSeenOnConnect.push_back(NetCore::ReconnectAttempt()); });
     });
     ASSERT_TRUE(PumpUntil([&] { return attemptsSeenOnConnect.size() == 1; }));
 
@@ -228,11 +255,11 @@ TEST_F(NetCoreTest, ARefusedStartIsRetriedEvery2SecondsUntilTheServerIsBack) {
     std::vector<int> attempts;
     bool connected = false;
     NetCore::Configure([&] {
-        NetCore::OnReconnect.Add([&] {
+        NetCore::OnReconnect.Subscribe([&] {
             reconnects.push_back(std::chrono::steady_clock::now());
             attempts.push_back(NetCore::ReconnectAttempt());
         });
-        NetCore::OnConnect.Add([&] { connected = true; });
+        NetCore::OnConnect.Subscribe([&] { connected = true; });
     });
     ASSERT_TRUE(PumpUntil([&] { return reconnects.size() == 3; }, 15s));
     EXPECT_EQ(attempts, (std::vector<int>{0, 1, 2}));
@@ -251,7 +278,7 @@ TEST_F(NetCoreTest, LinesThroughLogWaitForTheInternetButDirectOnesDoNot) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     server->Stop();
     int reconnects = 0;
-    NetCore::Configure([&] { NetCore::OnReconnect.Add([&] { ++reconnects; }); });
+    NetCore::Configure([&] { NetCore::OnReconnect.Subscribe([&] { ++reconnects; }); });
     ASSERT_TRUE(PumpUntil([&] { return reconnects == 1; }));
     EXPECT_TRUE(log().Contains("> Create HubConnection with "));
     EXPECT_TRUE(log().Contains("Connection failed: "));
@@ -261,8 +288,8 @@ TEST_F(NetCoreTest, LinesThroughLogWaitForTheInternetButDirectOnesDoNot) {
 TEST_F(NetCoreTest, AFailingOnConnectSubscriberIsNotAFailedStart) {
     bool second = false;
     NetCore::Configure([&] {
-        NetCore::OnConnect.Add([] { throw std::runtime_error("screen broke"); });
-        NetCore::OnConnect.Add([&] { second = true; });
+        NetCore::OnConnect.Subscribe([] { throw std::runtime_error("screen broke"); });
+        NetCore::OnConnect.Subscribe([&] { second = true; });
     });
     ASSERT_TRUE(PumpUntil([] { return NetCore::State() == ConnectionState::Connected; }));
     PumpFor(100ms);
@@ -276,7 +303,7 @@ TEST_F(NetCoreTest, AFailingOnConnectSubscriberIsNotAFailedStart) {
 TEST_F(NetCoreTest, ATimeOutAfterSilenceClosesAndReconnects) {
     NetCore::SetServerTimeout(300ms);
     int connects = 0;
-    NetCore::Configure([&] { NetCore::OnConnect.Add([&] { ++connects; }); });
+    NetCore::Configure([&] { NetCore::OnConnect.Subscribe([&] { ++connects; }); });
     ASSERT_TRUE(PumpUntil([&] { return connects == 1; }));
     gameserver::HubFaults faults;
     faults.stall = gameserver::Stall::Hub;
@@ -288,7 +315,7 @@ TEST_F(NetCoreTest, ATimeOutAfterSilenceClosesAndReconnects) {
 
 TEST_F(NetCoreTest, QuittingStopsTheConnectionAndSchedulesNoAttempt) {
     int connects = 0;
-    NetCore::Configure([&] { NetCore::OnConnect.Add([&] { ++connects; }); });
+    NetCore::Configure([&] { NetCore::OnConnect.Subscribe([&] { ++connects; }); });
     ASSERT_TRUE(PumpUntil([&] { return connects == 1; }));
     engine::Application::Quit();
     EXPECT_FALSE(NetCore::TryReconnect());
