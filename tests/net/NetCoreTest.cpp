@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/GameObject.h"
+#include "net/HubCalls.h"
 #include "net/NetConfigurationModel.h"
 #include "net/NetCore.h"
 #include "net/Payload.h"
@@ -137,6 +138,50 @@ TEST_F(NetCoreTest, ServerEventsRunOnTheMainThreadOnlyForLiveSubscribers) {
     server->Push(id, "Accounts_OnLogIn", Json::array({message}));
     ASSERT_TRUE(PumpUntil([&] { return logIns.size() == 2; }));
     EXPECT_EQ(online.size(), 1u);
+}
+
+struct CallOutcome {
+    int sum = 0;
+    std::string nick;
+    std::string error;
+    bool resumedOnMainThread = true;
+};
+
+engine::Task<void> CallThree(CallOutcome& out, std::thread::id mainThread) {
+    // JSON values are built outside the co_await expressions (GCC 12 refuses them inside).
+    Json add = Json::array({2, 3});
+    Json echo = Json::array({Json::parse(R"({"NICK":"Ann","coins":5})")});
+    Json fail = Json::array({"not enough coins"});
+    out.sum = co_await GameNet::InvokeHub<int>("Test_Add", add);
+    out.resumedOnMainThread &= std::this_thread::get_id() == mainThread;
+    auto account = co_await GameNet::InvokeHub<std::shared_ptr<NetCore::Subscriptions::AccountData>>("Test_Echo", echo);
+    out.nick = account ? account->Nick : "null";
+    out.resumedOnMainThread &= std::this_thread::get_id() == mainThread;
+    try {
+        co_await GameNet::InvokeHub("Test_Fail", fail);
+    } catch (const platform::signalr::HubError& e) {
+        out.error = e.what();
+    }
+    out.resumedOnMainThread &= std::this_thread::get_id() == mainThread;
+}
+
+TEST_F(NetCoreTest, AwaitedCallsResumeOnTheMainThreadWithResultOrError) {
+    auto early = GameNet::InvokeHub<int>("Test_Add", Json::array({1, 1}));
+    ASSERT_TRUE(early.isDone()) << "without a connection a call fails at once";
+    EXPECT_THROW(early.result(), platform::signalr::HubError);
+
+    NetCore::Configure([] {});
+    ASSERT_TRUE(PumpUntil([] { return NetCore::State() == ConnectionState::Connected; }));
+    CallOutcome out;
+    auto task = CallThree(out, mainThread);
+    ASSERT_TRUE(PumpUntil([&] { return task.isDone(); }));
+    task.result();
+    EXPECT_EQ(out.sum, 5);
+    EXPECT_EQ(out.nick, "Ann");
+    EXPECT_NE(out.error.find("not enough coins"), std::string::npos) << out.error;
+    EXPECT_TRUE(out.resumedOnMainThread);
+    GameNet::SendToHub("Test_Note", Json::array({1}));
+    ASSERT_TRUE(server->WaitForCall("Test_Note"));
 }
 
 TEST_F(NetCoreTest, AnEventWithoutSubscriberIsDroppedAndAnArrivedOneSurvivesAConfigure) {
