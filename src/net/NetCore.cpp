@@ -166,7 +166,7 @@ void NetCore::SubcribeOnServerCalls() {
 
 void NetCore::Connect() {
     HubConnection* c = S().connPtr.load();
-    if (!c) return;
+    if (!c || !S().tryReconnect) return;  // nothing starts once the game is quitting
     // A start under way or a live connection needs no second start; starting it anyway would
     // fail and keep failing every 2 s while the connection is fine.
     if (c->state() != ConnectionState::Disconnected) return;
