@@ -15,12 +15,21 @@ using ProjectManagement::ProjectManager;
 
 namespace {
 
+// The error says which file, whatever the reader found wrong with it.
+std::shared_ptr<Project> ReadProject(const std::string& path) {
+    try {
+        return std::make_shared<Project>(ProjectManager::LoadProject(path));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the project '" + path + "' cannot be read: " + e.what());
+    }
+}
+
 // A project and its audio from one folder, both named after the track.
 engine::Routine LoadFromFolder(const SceneloadParameters& parameters) {
     if (!parameters.ProjectFolderPath) throw std::runtime_error("the hand-over record names no project folder");
     const std::string& folder = *parameters.ProjectFolderPath;
     const std::string trackname = parameters.Trackname();
-    auto project = std::make_shared<Project>(ProjectManager::LoadProject(platform::files::JoinName(folder, trackname + ".kru")));
+    auto project = ReadProject(platform::files::JoinName(folder, trackname + ".kru"));
     LoadingData::project = project;
     std::string audio = platform::files::JoinName(folder, trackname + std::string(Project::ToString(project->audioExtension)));
     return ProjectManager::LoadAudioCoroutine(std::move(audio));
@@ -32,7 +41,7 @@ engine::Routine ProjectLoaderMenu::LoadProject(SceneloadParameters) { co_await e
 
 engine::Routine ProjectLoaderMap::LoadProject(SceneloadParameters parameters) {
     auto location = ProjectManagement::MapLocation::Of(parameters.Trackname(), parameters.Map->MapperNick);
-    auto project = std::make_shared<Project>(ProjectManager::LoadProject(location.basePath + ".kru"));
+    auto project = ReadProject(location.basePath + ".kru");
     LoadingData::project = project;
     co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)));
     if (project->hasImage) {
