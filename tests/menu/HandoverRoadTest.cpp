@@ -7,72 +7,23 @@
 #include <string>
 #include <thread>
 
-#include "TestSupport.h"
-#include "engine/core/SceneManager.h"
-#include "gameplay/GameScene.h"
-#include "maps/LoadingData.h"
-#include "maps/ProjectManager.h"
-#include "maps/scenes/SceneController.h"
+#include "HandoverFixture.h"
 #include "maps/scenes/SceneControllerUI.h"
-#include "menu/MenuScene.h"
-#include "net/Payload.h"
-#include "platform/device/Advertisement.h"
-#include "platform/device/NativeSoundPool.h"
-#include "platform/files/SafePath.h"
-#include "platform/serial/Xml.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using InGame::Models::BasicMapData;
+using namespace handover_test;
 using InGame::Models::OwnMapData;
 using InGame::SceneManagement::SceneController;
-using ProjectManagement::DifficultyInfo;
-using ProjectManagement::ProjectManager;
 using testing_support::FixturePath;
-
-void ResetHandover() {
-    LoadingData::ResetForTests();
-    SceneController::ResetForTests();
-    platform::device::NativeSoundPool::ResetForTests();
-    platform::device::Advertisement::ResetForTests();
-    GameNet::Payload::ResetForTests();
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::string text = platform::files::ReadFile(path);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// A cover the size of which tells it apart.
-std::vector<uint8_t> CoverPng() {
-    engine::Texture cover(8, 4);
-    cover.SetPixel(1, 1, engine::Color32{255, 0, 0, 255});
-    return cover.EncodeToPNG();
-}
-
-std::shared_ptr<BasicMapData> Map(std::string author, std::string name, std::string nick) {
-    auto map = std::make_shared<BasicMapData>();
-    map->Author = std::move(author);
-    map->Name = std::move(name);
-    map->MapperNick = std::move(nick);
-    return map;
-}
-
-DifficultyInfo Easy() {
-    DifficultyInfo d;
-    d.name = "Easy";
-    d.id = 0;
-    return d;
-}
 
 class HandoverRoadTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         ResetHandover();
-        engine::SceneManager::RegisterScene("Menu", menu::BuildMenuScene);
-        engine::SceneManager::RegisterScene("Game", gameplay::BuildGameScene);
+        RegisterGameScenes();
         engine::SceneManager::LoadScene("Menu");
         Step();
         // What the previous play left behind.
@@ -87,20 +38,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    // A published map as it arrives: an archive of the fixture project with real audio and a
-    // cover, unpacked into the maps folder.
-    void PublishMap(const std::string& audioFixture = "audio/tone440.ogg") {
-        Project archive = ProjectManager::LoadProject(FixturePath("maps/dotnet/full.kru"));
-        archive.audioExtension = Project::AudioExtension::Ogg;
-        archive.audioFile = FileBytes(FixturePath(audioFixture));
-        archive.hasImage = true;
-        archive.imageExtension = Project::ImageExtension::Png;
-        archive.image = CoverPng();
-        fs::create_directories(dataPath() + "/temp");
-        std::string temp = dataPath() + "/temp/Artist-Song.krz";
-        platform::files::WriteFileReplacing(temp, platform::xml::WriteDocument(archive));
-        ProjectManager::UnpackKrpFile(temp);
-    }
+    void PublishMap(const std::string& audioFixture = "audio/tone440.ogg") { handover_test::PublishMap(dataPath(), audioFixture); }
     // The published map's project and audio copied into `folder`, named after the track.
     void CopyMapInto(const std::string& folder) {
         PublishMap();
