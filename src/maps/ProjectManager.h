@@ -1,10 +1,13 @@
 #pragma once
 // The maps folder: "/maps/" + track name + "/" + mapper nick + "/" holds the project file, the
 // audio and the cover, all named after the track; downloaded archives wait in "/temp/".
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Routine.h"
+#include "engine/render/Texture.h"
 #include "maps/Project.h"
 
 namespace ProjectManagement {
@@ -53,6 +56,19 @@ public:
 
     // The track's first mapper folder name in listing order (names sorted), or "".
     static std::string FirstMapperFolder(std::string_view trackname);
+
+    // Pictures from PNG or JPEG. A file that cannot be read or bytes that are not a whole picture
+    // give null and a warning line, never a garbage texture.
+    static std::shared_ptr<engine::Texture> LoadTexture(const std::string& path);
+    static std::shared_ptr<engine::Texture> LoadTexture(std::span<const uint8_t> bytes);
+    // A sprite over the whole picture, pivot at its centre.
+    static std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path);
+    static std::shared_ptr<engine::Sprite> LoadSprite(std::span<const uint8_t> bytes);
+
+    // Decodes the audio file off the main thread while the routine waits, then leaves the clip in
+    // LoadingData::aclip. A file that cannot be decoded ends the routine with
+    // engine::AudioDecodeError, leaving LoadingData::aclip as it was.
+    static engine::Routine LoadAudioCoroutine(std::string path);
 };
 
 }  // namespace ProjectManagement
