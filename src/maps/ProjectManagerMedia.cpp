@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "maps/LoadingData.h"
 #include "maps/ProjectManager.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 
 namespace ProjectManagement {
@@ -20,7 +21,9 @@ std::shared_ptr<engine::Texture> ProjectManager::LoadTexture(std::span<const uin
 std::shared_ptr<engine::Texture> ProjectManager::LoadTexture(const std::string& path) {
     std::string bytes;
     try {
-        bytes = platform::files::ReadFile(path);
+        auto read = platform::files::ReadAll(path);
+        if (!read) throw platform::files::FileError("no file " + path);
+        bytes = std::move(*read);
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("No picture: ") + e.what());
         return nullptr;
