@@ -243,6 +243,9 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
 }  // namespace
 
 void BuildGameScene(const Scene&) {
+    // The field comes first: its beat clock steps before the coordinator's spawn cycle reads it.
+    GameObject* field = GameObject::Create("BeatManager");
+    auto* bm = field->AddComponent<InGame::Game::Spawn::BeatManager>();
     GameObject* cameraParent = GameObject::Create("CameraParent");
     GameObject* coordinator = GameObject::Create("GameManager", cameraParent->transform());
     auto* cam = coordinator->AddComponent<Camera>();
@@ -275,8 +278,6 @@ void BuildGameScene(const Scene&) {
     gm->scoringManager = sm;
     gm->hpManager = hp;
 
-    GameObject* field = GameObject::Create("BeatManager");
-    auto* bm = field->AddComponent<InGame::Game::Spawn::BeatManager>();
     gm->beatManager = bm;
     bm->gm = gm;
     bm->hp = hp;
