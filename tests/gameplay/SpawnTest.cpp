@@ -3,7 +3,7 @@
 // game-over slow-down.
 #include <cmath>
 
-#include "PlayFixture.h"
+#include "PlaySceneFixture.h"
 #include "engine/core/Random.h"
 
 namespace play_test {
