@@ -239,7 +239,7 @@ void XmlDocument::Parse(char* p, char* end) {
             std::string_view closing(name, static_cast<std::size_t>(q - name));
             while (q < end && IsSpace(*q)) ++q;
             if (q >= end || *q != '>') Fail("a cut closing tag", p);
-            if (closing != elements_[open.back().index].name()) Fail("a closing tag that does not match", p);
+            if (!SameName(closing, elements_[open.back().index].name())) Fail("a closing tag that does not match", p);
             open.pop_back();
             if (open.empty()) rootDone = true;
             p = q + 1;
