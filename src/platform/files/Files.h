@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and replacing writes for the stores. A replacing write goes to a temporary file
-// beside the target, is flushed to disk and renamed over the target, so a crash or a full disk
-// leaves either the old file or the new one, never a mix.
+// beside the target and is renamed over it, so a crash or a full disk leaves either the old file
+// or the new one, never a mix.
 #include <optional>
 #include <stdexcept>
 #include <string>
