@@ -2,18 +2,19 @@
 // it, and we must read what it writes as it reads it.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "ProjectDump.h"
 #include "TestSupport.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::files::ReadFile;
 
 bool HaveMono() { return std::system("command -v mono >/dev/null 2>&1 && command -v mcs >/dev/null 2>&1") == 0; }
 
@@ -63,34 +64,42 @@ protected:
 };
 
 TEST_P(DotNetRoundTrip, FilesOfDotNetReadAsDotNetReadsThem) {
-    std::string file = testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru");
-    Project ours = ReadProjectXml(ReadFile(file));
+    std::string file = testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru");
+    Project ours = ReadProjectXml(maps_test::ReadWhole(file));
     EXPECT_EQ(maps_test::Dump(ours), DotNetDump(file));
 }
 
 TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
-    Project project = ReadProjectXml(ReadFile(testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru")));
+    Project project = ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru")));
     std::string ours = dataPath() + "/ours.kru";
-    platform::files::WriteFileReplacing(ours, WriteProjectXml(project));
+    platform::files::WriteAtomically(ours, WriteProjectXml(project));
     EXPECT_EQ(DotNetDump(ours), maps_test::Dump(project));
 
     std::string again = dataPath() + "/again.kru";
     RunCommand("mono " + Shell(oracle_) + " rewrite " + Shell(ours) + " " + Shell(again));
-    EXPECT_EQ(maps_test::Dump(ReadProjectXml(ReadFile(again))), maps_test::Dump(project));
+    EXPECT_EQ(maps_test::Dump(ReadProjectXml(maps_test::ReadWhole(again))), maps_test::Dump(project));
 }
 
+// The files .NET wrote, and an early project file by hand (BOM, CRLF, other order, unknown element).
 INSTANTIATE_TEST_SUITE_P(Fixtures, DotNetRoundTrip,
-                         ::testing::Values("full", "nulls", "empties", "floats", "text", "legacy"));
+                         ::testing::Values("dotnet/full", "dotnet/nulls", "dotnet/empties", "dotnet/floats", "dotnet/text",
+                                           "dotnet/legacy", "old-project"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(name.find('/') + 1);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // .NET's own writer lets a carriage return fold into the line end; ours keeps it.
 TEST_F(DotNetRoundTrip, CarriageReturnsSurviveOurFile) {
     Project project;
     project.author = "line\r\nends";
     std::string ours = dataPath() + "/cr.kru";
-    platform::files::WriteFileReplacing(ours, WriteProjectXml(project));
+    platform::files::WriteAtomically(ours, WriteProjectXml(project));
     std::string dump = DotNetDump(ours);
     EXPECT_NE(dump.find("author = \"line\\u000d\\u000aends\""), std::string::npos) << dump;
-    EXPECT_EQ(ReadProjectXml(ReadFile(ours)), project);
+    EXPECT_EQ(ReadProjectXml(maps_test::ReadWhole(ours)), project);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "net/Payload.h"
 #include "platform/device/Advertisement.h"
 #include "platform/device/NativeSoundPool.h"
-#include "platform/files/SafePath.h"
+#include "platform/files/Files.h"
 #include "platform/serial/Xml.h"
 
 namespace handover_test {
@@ -36,7 +36,7 @@ inline void RegisterGameScenes() {
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::string text = platform::files::ReadFile(path);
+    std::string text = platform::files::ReadAll(path).value();
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -58,7 +58,7 @@ inline void PublishMap(const std::string& dataPath, const std::string& audioFixt
     archive.image = CoverPng();
     std::filesystem::create_directories(dataPath + "/temp");
     std::string temp = dataPath + "/temp/Artist-Song.krz";
-    platform::files::WriteFileReplacing(temp, platform::xml::WriteDocument(archive));
+    platform::files::WriteAtomically(temp, platform::xml::WriteDocument(archive));
     ProjectManager::UnpackKrpFile(temp);
 }
 

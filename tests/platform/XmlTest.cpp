@@ -93,6 +93,16 @@ TEST(XmlValueForms, Base64RoundTripsAndRefusesBrokenText) {
         for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(250 + i));
         EXPECT_EQ(DecodeBase64(EncodeBase64(bytes), "b"), bytes);
     }
+    for (std::size_t n : {15u, 16u, 47u, 48u, 100u, 1000u, 4099u}) {  // whole blocks and their tails
+        Bytes bytes(n);
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 97 + n);
+        std::string text = EncodeBase64(bytes);
+        EXPECT_EQ(DecodeBase64(text, "b"), bytes) << n;
+        for (std::size_t at = 76; at < text.size(); at += 77) text.insert(at, "\n");
+        EXPECT_EQ(DecodeBase64(text, "b"), bytes) << n << " in lines";
+        text[text.size() / 2] = '*';
+        EXPECT_THROW(DecodeBase64(text, "b"), XmlError) << n;
+    }
     EXPECT_EQ(EncodeBase64(Bytes{'M', 'a'}), "TWE=");
     EXPECT_EQ(DecodeBase64("TW\nFu\r\n IA==", "b"), (Bytes{'M', 'a', 'n', ' '}));
     for (const char* bad : {"TWE", "T=WE", "TWE==", "TW*=", "TWE=TWE="}) EXPECT_THROW(DecodeBase64(bad, "b"), XmlError) << bad;
@@ -164,6 +174,18 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
     EXPECT_EQ(ReadDocument<Sample>(utf16).text, "Ünï");
 }
 
+TEST(XmlReader, DecodesReferencesLineEndsAndDeclarations) {
+    struct Case { std::string body; std::string text; } cases[] = {
+        {"<text>&lt;&#x41;&#66;&quot;&apos;&amp;&gt;</text>", "<AB\"'&>"},
+        {"<text>a\r\nb\rc&#xD;</text>", "a\nb\nc\r"},
+        {"<text>&#x1F3B5;&#233;</text>", "\U0001F3B5\u00E9"},
+        {"<text><![CDATA[<not> &amp;]]>\r\n</text>", "<not> &amp;\n"},
+        {"<?pi data?><text a='1' b = \"2\" >x<?pi?>y</text>", "xy"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadDocument<Sample>(Doc(c.body)).text, c.text) << c.body;
+    EXPECT_EQ(ReadDocument<Sample>("<!DOCTYPE Sample [ <!ENTITY e \"x\"> ]><Sample><text>t</text></Sample>").text, "t");
+}
+
 TEST(XmlReader, MissingElementsKeepTheirConstructedValues) {
     Sample read = ReadDocument<Sample>(Doc("<text />"));
     EXPECT_EQ(read.text, "");  // empty, not null
@@ -180,7 +202,10 @@ TEST(XmlReader, FailsAsAWholeOnBrokenDocumentsAndBadValues) {
         "<Sample xmlns=\"urn:other\"/>", "<Sample/><Sample/>",
         Doc("<number>five</number>"), Doc("<value>1,5</value>"), Doc("<shade>dark</shade>"), Doc("<shade> Dark</shade>"),
         Doc("<text>a<b/></text>"), Doc("<bytes>@@@@</bytes>"), Doc("<items><Inner><n>x</n></Inner></items>"),
-        Doc("<one><n>1.5</n></one>"),
+        Doc("<one><n>1.5</n></one>"), Doc("<text>a&#0;b</text>"), Doc(std::string("<text>a\0b</text>", 16)),
+        Doc("<text>&unknown;</text>"), Doc("<text>&#xD800;</text>"), Doc("<text>&#x110000;</text>"), Doc("<text>a & b</text>"),
+        Doc("<text>a</txt>"), Doc("<text a=b>x</text>"), Doc("<text a=\"<\">x</text>"), Doc("<!DOCTYPE x><text/>"),
+        Doc("<![CDATA[x]]"), "\xFF\xFE<\0", "<Sample><!-- open",
     };
     for (const auto& text : bad) EXPECT_THROW(ReadDocument<Sample>(text), XmlError) << text;
 }
