@@ -39,6 +39,8 @@ State& S() {
     return state;
 }
 
+void (*frameStartHook)() = nullptr;
+
 int K(KeyCode key) { return static_cast<int>(key); }
 
 }  // namespace
@@ -197,7 +199,10 @@ void Input::BeginFrame() {
         f.reported = f.position;
         s.touches.push_back(t);
     }
+    if (frameStartHook) frameStartHook();
 }
+
+void Input::SetFrameStartHook(void (*hook)()) { frameStartHook = hook; }
 
 void Input::ResetForTests() {
     auto hooks = S().clipboardHooks;

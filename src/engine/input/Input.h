@@ -81,8 +81,10 @@ public:
     static void Text(const std::string& utf8);
     // Called once at the start of a frame, before anything reads input.
     static void BeginFrame();
-    // The UI marks the fingers that pressed a widget.
+    // The UI marks the fingers that pressed a widget. It does so from a hook that BeginFrame runs
+    // last, so that the game sees the claims in every Update of the frame whatever its order.
     static void ClaimFinger(int fingerId);
+    static void SetFrameStartHook(void (*hook)());
     static void ResetForTests();
 
     static constexpr int kMouseFingerId = -1;
