@@ -87,7 +87,8 @@ Slider* MakeSlider(const std::string& name, Transform* parent, Vector2 size, con
     GameObject* area = Stretched("Fill Area", o->transform(), {0, size.y * 0.25f}, {0, -size.y * 0.25f});
     GameObject* fill = Stretched("Fill", area->transform());
     fill->AddComponent<Image>()->color = style.accent;
-    GameObject* handleArea = Stretched("Handle Slide Area", o->transform());
+    // The handle's centre travels from end to end, so the whole handle stays on the slider.
+    GameObject* handleArea = Stretched("Handle Slide Area", o->transform(), {size.y * 0.5f, 0}, {-size.y * 0.5f, 0});
     GameObject* handle = CreateUiObject("Handle", handleArea->transform());
     RectTransform* h = RectOf(handle);
     h->SetAnchors({0, 0}, {0, 1});
