@@ -61,8 +61,9 @@ TEST_F(ControlsTest, AScreenBuiltFromTheKitWorksByPath) {
 
     UiSystem::UpdateLayout();
     Vector3 c[4];
-    RectOf(volume)->GetWorldCorners(c);
-    Drag(Vector2(c[0].x + 2, (c[0].y + c[2].y) / 2), Vector2(c[0].x + 0.75f * (c[2].x - c[0].x), (c[0].y + c[2].y) / 2));
+    // The handle's centre follows the finger over the slide area.
+    RectOf(Find("Canvas/Settings/Volume/Handle Slide Area"))->GetWorldCorners(c);
+    Drag(Vector2(c[0].x, (c[0].y + c[2].y) / 2), Vector2(c[0].x + 0.75f * (c[2].x - c[0].x), (c[0].y + c[2].y) / 2));
     EXPECT_NEAR(volume->value(), 0.75f, 0.02f);
     EXPECT_NEAR(RectOf(Find("Canvas/Settings/Volume/Handle Slide Area/Handle"))->anchorMin().x, volume->value(), 1e-4);
 
