@@ -233,3 +233,17 @@ TEST_F(UiSceneTest, KitControlsAppearOnScreen) {
     Color32 accent(style.accent);
     EXPECT_EQ(shot->GetPixel(2 * 22, 2 * 80), accent);
 }
+
+TEST_F(UiSceneTest, TurningTheWindowRelaysTheCanvas) {
+    Frame();
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::Landscape);
+    backend->window()->SetSize(320, 480);
+    Frame();
+    ASSERT_EQ(backend->window()->width(), 320);
+    EXPECT_EQ(Application::screenHeight(), 480);
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::Portrait);
+    // The 240 x 160 reference now fits by width: scale 320 / 240.
+    auto* canvas = GameObject::Find("Canvas")->GetComponent<Canvas>();
+    EXPECT_NEAR(canvas->scaleFactor(), 320.0f / 240, 1e-4);
+    EXPECT_EQ(backend->renderer()->ReadFrame()->height(), 480);
+}

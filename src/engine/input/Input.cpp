@@ -144,6 +144,11 @@ void Input::Key(KeyCode key, bool down) {
 Vector2 Input::mouseScrollDelta() { return S().frameScroll; }
 void Input::MouseWheel(Vector2 delta) { S().pendingScroll += delta; }
 
+void Input::KeyRepeat(KeyCode key) {
+    if (key == KeyCode::None || key == KeyCode::Count || !S().keys[K(key)]) return;
+    S().pendingDown[K(key)] = true;
+}
+
 void Input::Text(const std::string& utf8) { S().pendingText += utf8; }
 
 void Input::BeginFrame() {

@@ -78,6 +78,8 @@ public:
     static void MouseButton(int button, bool down, Vector2 position);
     static void MouseWheel(Vector2 delta);
     static void Key(KeyCode key, bool down);
+    // A held key the system repeats (Backspace, arrows): another "went down" for this frame.
+    static void KeyRepeat(KeyCode key);
     static void Text(const std::string& utf8);
     // Called once at the start of a frame, before anything reads input.
     static void BeginFrame();
