@@ -38,6 +38,8 @@ function(korvane_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE korvane_test_support ${ARGN} GTest::gmock GTest::gtest_main)
+  # The sources' folder reaches the tests as a compile definition; the build folder (where the
+  # server and game binaries lie) as the one environment value.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -15,12 +15,12 @@ namespace GameNet {
 using platform::signalr::ConnectionState;
 using platform::signalr::HubConnection;
 
-NetEvent<> NetCore::OnConnect;
-NetEvent<> NetCore::OnDisconnect;
-NetEvent<> NetCore::OnReconnect;
-NetEvent<> NetCore::OnFullReady;
-NetEvent<> NetCore::OnLogIn;
-NetEvent<> NetCore::OnLogOut;
+engine::Event<> NetCore::OnConnect;
+engine::Event<> NetCore::OnDisconnect;
+engine::Event<> NetCore::OnReconnect;
+engine::Event<> NetCore::OnFullReady;
+engine::Event<> NetCore::OnLogIn;
+engine::Event<> NetCore::OnLogOut;
 
 namespace {
 
@@ -56,7 +56,7 @@ void ListenForQuit() {
 
 // Subscriber failures are the subscriber's own: they are logged and never stop the connection's
 // own steps (scheduling the next attempt above all).
-void RaiseGuarded(const NetEvent<>& event, const char* name) {
+void RaiseGuarded(const engine::Event<>& event, const char* name) {
     try {
         event.Invoke();
     } catch (const std::exception& e) {
@@ -166,7 +166,7 @@ void NetCore::SubcribeOnServerCalls() {
 
 void NetCore::Connect() {
     HubConnection* c = S().connPtr.load();
-    if (!c) return;
+    if (!c || !S().tryReconnect) return;  // nothing starts once the game is quitting
     // A start under way or a live connection needs no second start; starting it anyway would
     // fail and keep failing every 2 s while the connection is fine.
     if (c->state() != ConnectionState::Disconnected) return;
@@ -246,7 +246,7 @@ void NetCore::ResetForTests() {
         std::lock_guard lock(s.configMutex);
         s.config = InGame::Multiplayer::NetConfigurationModel();
     }
-    for (NetEvent<>* e : {&OnConnect, &OnDisconnect, &OnReconnect, &OnFullReady, &OnLogIn, &OnLogOut}) e->Clear();
+    for (engine::Event<>* e : {&OnConnect, &OnDisconnect, &OnReconnect, &OnFullReady, &OnLogIn, &OnLogOut}) e->Clear();
     s.reconnectAttempt = 0;
     s.quitListenerAdded = false;
     s.serverTimeoutMs = std::chrono::milliseconds(kDefaultServerTimeout).count();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "net/NetEvent.h"
 #include "platform/signalr/HubConnection.h"
 
@@ -49,12 +50,15 @@ public:
     // The connection itself, or null before the first creation.
     static platform::signalr::HubConnection* conn();
 
-    static NetEvent<> OnConnect;     // main thread, after each successful start
-    static NetEvent<> OnDisconnect;  // the hub client's thread, after each close
-    static NetEvent<> OnReconnect;   // main thread, when a failed start is about to be retried
-    static NetEvent<> OnFullReady;   // main thread, after each Configure callback
-    static NetEvent<> OnLogIn;       // kept across Configure
-    static NetEvent<> OnLogOut;      // kept across Configure
+    // Subscriptions belong to their owner (Subscribe(this, ...) in a component): one whose
+    // component has gone never runs. That matters most for OnLogIn and OnLogOut, which Configure
+    // keeps, so screens of an earlier scene would otherwise still be called.
+    static engine::Event<> OnConnect;     // main thread, after each successful start
+    static engine::Event<> OnDisconnect;  // the hub client's thread, after each close
+    static engine::Event<> OnReconnect;   // main thread, when a failed start is about to be retried
+    static engine::Event<> OnFullReady;   // main thread, after each Configure callback
+    static engine::Event<> OnLogIn;       // kept across Configure
+    static engine::Event<> OnLogOut;      // kept across Configure
 
     // Stops and drops the connection and returns every field to its start-up value (tests).
     static void ResetForTests();

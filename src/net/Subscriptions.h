@@ -1,13 +1,18 @@
 #pragma once
 // The registry of server events: one field per client method the server invokes, named exactly as
-// the method, in the order they are registered on the connection. Records whose C++ types live in
-// later parts of the game travel here as their JSON values (`Record`), read regardless of case by
-// whoever handles them.
+// the method, in the order they are registered on the connection. Records the receiver keeps and
+// may change in place arrive as shared references (null stays null). The lobby and chat records
+// travel as their JSON values (`Record`) until their own types exist; their handlers read them
+// regardless of case.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "net/AccountRecords.h"
+#include "maps/ShopDatabase.h"
 #include "net/NetCore.h"
+#include "net/ReplayRecords.h"
 #include "platform/serial/Json.h"
 
 namespace GameNet {
@@ -16,33 +21,37 @@ class NetCore::Subscriptions {
 public:
     using Record = platform::json::Json;
     using RecordList = std::vector<platform::json::Json>;
+    using AccountData = KorvaneServer::Multiplayer::Accounts::AccountData;
+    using ReplayData = KorvaneServer::Dtos::Mapping::ReplayData;
+    using NotificationInfo = Notifications::NotificationInfo;
+    using ModEnum = InGame::Game::Scoring::Mods::ModEnum;
 
     NetEvent<> OnTest;
-    NetEvent<Record> Accounts_OnLogIn;  // OperationMessage
-    NetEvent<Record> Accounts_OnSignUp;  // OperationMessage
-    NetEvent<RecordList> Accounts_OnSearch;  // list of AccountData
-    NetEvent<Record> Accounts_OnView;  // AccountData
-    NetEvent<Record> Accounts_OnChangeEmail;  // OperationMessage
-    NetEvent<Record> Accounts_OnChangePassword;  // OperationMessage
+    NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnLogIn;
+    NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnSignUp;
+    NetEvent<std::vector<AccountData>> Accounts_OnSearch;  // the found accounts
+    NetEvent<std::shared_ptr<AccountData>> Accounts_OnView;
+    NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangeEmail;
+    NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangePassword;
     NetEvent<bool> Accounts_OnConfirmRestore;  // success
     NetEvent<int> OnOnlineChange;  // players online
     NetEvent<std::string> OnJoinGroup;  // JSON text of the group's messages
-    NetEvent<RecordList> OnGetGroups;  // list of ChatGroupData
+    NetEvent<RecordList> OnGetGroups;  // ChatGroupData records
     NetEvent<std::string> OnSendChatMessage;  // JSON text of one chat message
     NetEvent<std::vector<uint8_t>> Accounts_OnGetAvatar;  // picture file
     NetEvent<std::string, std::string, std::string> Accounts_ChangePassword;
-    NetEvent<RecordList> Accounts_OnGetBestReplays;  // list of ReplayData
-    NetEvent<RecordList> Friends_OnGetFriends;  // list of AccountData
-    NetEvent<Record> Notification_OnSend;  // Notifications::NotificationInfo
+    NetEvent<std::vector<ReplayData>> Accounts_OnGetBestReplays;
+    NetEvent<std::vector<AccountData>> Friends_OnGetFriends;
+    NetEvent<std::shared_ptr<NotificationInfo>> Notification_OnSend;
     NetEvent<Record> OnLobbyPlayerJoin;  // LobbyPlayer
     NetEvent<Record> OnLobbyPlayerLeave;  // LobbyPlayer
-    NetEvent<Record> OnLobbyHostChange;  // LobbyPlayer, the new host
+    NetEvent<Record> OnLobbyHostChange;  // LobbyPlayer: the new host
     NetEvent<Record> OnLobbyPlayerKick;  // LobbyPlayer
     NetEvent<> OnHostStartChangingMap;
     NetEvent<> OnHostCancelChangingMap;
     NetEvent<Record, Record> OnLobbyMapChange;  // BasicMapData, DifficultyInfo
     NetEvent<std::string, int> OnRemotePlayerReadyStateChange;  // nick, LobbyPlayer::ReadyState
-    NetEvent<std::string, int> OnRemotePlayerModsChange;  // nick, ModEnum flags
+    NetEvent<std::string, ModEnum> OnRemotePlayerModsChange;  // nick, modifier flags
     NetEvent<std::string> OnRemotePlayerStartDownloading;  // nick
     NetEvent<std::string, int> OnRemotePlayerDownloadProgress;  // nick, percent
     NetEvent<std::string> OnRemotePlayerDownloaded;  // nick
@@ -56,7 +65,7 @@ public:
     NetEvent<> OnMultiplayerGameStart;
     NetEvent<> OnMultiplayerPlayersLoaded;
     NetEvent<std::string, float, int> OnMultiplayerScoreUpdate;  // nick, score, combo
-    NetEvent<std::string, Record> OnMultiplayerPlayerFinished;  // nick, ReplayData
+    NetEvent<std::string, std::shared_ptr<ReplayData>> OnMultiplayerPlayerFinished;  // nick, the play
     NetEvent<std::string, bool> OnMultiplayerPlayerAliveChanged;  // nick, alive
     NetEvent<std::string> OnMultiplayerPlayerLeft;  // nick
 

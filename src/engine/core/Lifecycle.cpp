@@ -27,6 +27,7 @@ struct State {
     std::vector<Component*> perFrame;
     std::size_t holes = 0;
     std::vector<std::pair<Object*, Life>> destroyQueue;
+    bool freeing = false;
     struct Delayed {
         Object* object;
         Life life;
@@ -176,8 +177,9 @@ void Lifecycle::RunStarts() {
     State& s = S();
     auto queue = std::move(s.startQueue);
     s.startQueue.clear();
-    for (auto& [c, life] : queue) {
-        if (!life->object) continue;
+    for (auto& entry : queue) {
+        Component* c = entry.first;
+        if (!entry.second->object) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->enableCalled_ || c->destroyQueued_) continue;
         c->started_ = true;
@@ -326,7 +328,10 @@ void Lifecycle::RunDelayedDestroys() {
 
 void Lifecycle::FreeDestroyed() {
     State& s = S();
-    // Callbacks below may destroy more; they join the queue and are freed in this same pass.
+    // Callbacks below may destroy more; they join the queue and are freed in this same pass. A
+    // DestroyImmediate inside such a callback therefore frees with this pass, not in the middle of it.
+    if (s.freeing) return;
+    s.freeing = true;
     for (std::size_t i = 0; i < s.destroyQueue.size(); ++i) {
         auto [object, life] = s.destroyQueue[i];
         if (!life->object) continue;
@@ -336,6 +341,7 @@ void Lifecycle::FreeDestroyed() {
             FreeComponent(static_cast<Component*>(object));
     }
     s.destroyQueue.clear();
+    s.freeing = false;
 }
 
 // --- roots and scenes --------------------------------------------------------------------------
