@@ -32,41 +32,42 @@ DataFolder& Folder() {
     return folder;
 }
 
-// A record after a long time of play: a few hundred rated tracks.
-Prefs PlayedRecord() {
+// A record after some play, with `tracks` rated tracks (a fresh record has none; a player of
+// long standing a few hundred).
+Prefs PlayedRecord(int tracks) {
     Prefs prefs;
     prefs.coins = 123456;
-    for (int i = 0; i < 300; ++i) prefs.SetRateState("Author " + std::to_string(i) + " - Track name", i % 3 - 1);
+    for (int i = 0; i < tracks; ++i) prefs.SetRateState("Author " + std::to_string(i) + " - Track name", i % 3 - 1);
     return prefs;
 }
 
 void BM_PrefsSave(benchmark::State& state) {
     Folder();
-    AdvancedSaveManager::prefs(PlayedRecord());
+    AdvancedSaveManager::prefs(PlayedRecord(static_cast<int>(state.range(0))));
     for (auto _ : state) AdvancedSaveManager::Save();
 }
-BENCHMARK(BM_PrefsSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSave)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsLoad(benchmark::State& state) {
     Folder();
-    AdvancedSaveManager::prefs(PlayedRecord());
+    AdvancedSaveManager::prefs(PlayedRecord(static_cast<int>(state.range(0))));
     AdvancedSaveManager::Save();
     for (auto _ : state) {
         AdvancedSaveManager::ResetForTests();
         benchmark::DoNotOptimize(AdvancedSaveManager::prefs().coins);
     }
 }
-BENCHMARK(BM_PrefsLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsLoad)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // The record's encoding alone, without the file system.
 void BM_PrefsEncodeDecode(benchmark::State& state) {
-    Prefs prefs = PlayedRecord();
+    Prefs prefs = PlayedRecord(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto bytes = platform::nrbf::Write(maps::prefs_file::ToDocument(prefs));
         benchmark::DoNotOptimize(maps::prefs_file::FromDocument(platform::nrbf::Read(bytes)).coins);
     }
 }
-BENCHMARK(BM_PrefsEncodeDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsEncodeDecode)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsSave(benchmark::State& state) {
     Folder();

@@ -106,6 +106,7 @@ void BM_ListFrameGl(benchmark::State& state) {
     options.vsync = false;
     options.hidden = true;
     sdl::SdlBackend backend(options);
+    backend.openAudio = false;
     if (!backend.Open()) {
         state.SkipWithError("no GL context");
         return;

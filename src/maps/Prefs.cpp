@@ -166,8 +166,10 @@ public:
         if (!map.empty()) {
             ArrayNode pairs{TypeInfo::System(kPair), {}};
             Reference array = doc_.Add(ArrayNode{});
+            pairs.items.reserve(map.size());
             for (const auto& [key, value] : map) {
                 ClassNode pair{kPair, "", {}};
+                pair.members.reserve(2);
                 pair.members.push_back({"key", TypeInfo::String(), Text(key)});
                 pair.members.push_back({"value", TypeInfo::Of(PrimitiveType::Int32), value});
                 // Key/value pairs are value types: .NET writes them inline under negative ids.
@@ -254,6 +256,7 @@ public:
         if (const Member* pairs = dict->Find("KeyValuePairs"); pairs && !std::holds_alternative<Null>(pairs->value)) {
             const ArrayNode* array = doc_.FindArray(pairs->value);
             if (!array) return Mismatch(where);
+            const std::string keyWhere = where + " key";
             for (const Value& item : array->items) {
                 const ClassNode* pair = doc_.FindClass(item);
                 const Member* key = pair ? pair->Find("key") : nullptr;
@@ -261,7 +264,7 @@ public:
                 std::optional<std::string> k;
                 int32_t n = 0;
                 bool valueOk = value && std::holds_alternative<int32_t>(value->value);
-                if (key) Take(where + " key", key->value, k);
+                if (key) Take(keyWhere, key->value, k);
                 if (!k || !valueOk) {
                     engine::Log::Warning("Prefs: an entry of " + where + " is not a text key with a number; it is skipped");
                     continue;

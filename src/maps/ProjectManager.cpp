@@ -8,6 +8,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "maps/MapNames.h"
+#include "platform/files/FileBuffer.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 #include "platform/serial/Xml.h"
 
@@ -26,6 +28,10 @@ bool Exists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
+}
+
+std::string_view AsText(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // Absent or unreadable both count as absent, as for a file that is not there.
@@ -56,8 +62,8 @@ std::string ProjectManager::MapsFolder() { return engine::Application::persisten
 std::string ProjectManager::TempFolder() { return engine::Application::persistentDataPath() + "/temp"; }
 
 Project ProjectManager::LoadProject(const std::string& path) {
-    std::string text = platform::files::ReadFile(path);
-    return ReadProjectXmlInPlace(text);
+    platform::files::FileBuffer file(path);
+    return platform::xml::ReadDocumentInPlace<Project>(file.data(), file.size());
 }
 
 Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
@@ -78,15 +84,17 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
         throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
 
     fs::create_directories(location.mapperFolder);
-    platform::files::WriteFileReplacing(location.basePath + std::string(Project::ToString(project.audioExtension)),
-                                        std::span<const uint8_t>(*project.audioFile));
+    // Audio and cover can be downloaded again; only the project file, written last, waits for
+    // the disk.
+    platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.audioExtension)),
+                                     AsText(*project.audioFile), platform::files::Flush::BySystem);
     project.audioFile.reset();
     if (project.hasImage) {
-        platform::files::WriteFileReplacing(location.basePath + std::string(Project::ToString(project.imageExtension)),
-                                            std::span<const uint8_t>(*project.image));
+        platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.imageExtension)),
+                                         AsText(*project.image), platform::files::Flush::BySystem);
         project.image.reset();
     }
-    platform::files::WriteFileReplacing(location.basePath + ".kru", WriteProjectXml(project));
+    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project));
 
     fs::remove(tempPath);
     return project;

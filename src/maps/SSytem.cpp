@@ -76,11 +76,18 @@ void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::fi
 Store& Loaded() {
     if (Held()) return *Held();
     const std::string path = SSytem::filepath();
-    std::optional<std::string> text = platform::files::ReadAll(path);
-    if (!text) {
+    std::optional<std::string> text;
+    bool readable = true;
+    try {
+        text = platform::files::ReadAll(path);
+    } catch (const platform::files::FileError& e) {
+        // Left as it is: the defaults hold in memory, and only a change writes over the file.
+        engine::Log::Error(std::string("[SSytem] ") + e.what() + "; the default options are used");
         text = SSytem::defaultSave();
-        platform::files::WriteAtomically(path, *text);
+        readable = false;
     }
+    bool missing = !text;
+    if (missing) text = SSytem::defaultSave();
     Store store;
     std::size_t start = 0;
     while (start < text->size()) {
@@ -99,7 +106,18 @@ Store& Loaded() {
     for (const auto& line : kDefaults)
         if (!store.Find(line.key)) added |= store.Put(line.key, DefaultValue(line));
     Held() = std::move(store);
-    if (added) SaveStore(*Held());
+    // A store that cannot be written at load still serves its options; the next change tries again.
+    if (readable && (missing || added)) {
+        try {
+            if (missing) {
+                platform::files::WriteAtomically(path, *text);
+            } else {
+                SaveStore(*Held());
+            }
+        } catch (const platform::files::FileError& e) {
+            engine::Log::Error(std::string("[SSytem] ") + e.what());
+        }
+    }
     return *Held();
 }
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
-#include "platform/files/SafePath.h"
+#include "platform/files/Files.h"
 
 using platform::json::Json;
 using platform::json::JsonError;
@@ -31,7 +31,11 @@ std::string SODB::AssetPath() { return engine::Application::assetsPath() + "/sho
 
 SODB SODB::Parse(std::string_view json) { return platform::json::FromJson<SODB>(platform::json::Parse(json), "SODB"); }
 
-SODB SODB::Load(const std::string& path) { return Parse(platform::files::ReadFile(path)); }
+SODB SODB::Load(const std::string& path) {
+    auto text = platform::files::ReadAll(path);
+    if (!text) throw std::runtime_error("the shop database '" + path + "' is missing");
+    return Parse(*text);
+}
 
 const SODB& SODB::Instance() {
     // Read-only for the whole process, so one load serves every scene.

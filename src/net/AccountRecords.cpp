@@ -106,6 +106,7 @@ Json AccountData::ToJson() const {
 }
 
 AccountData AccountData::FromJson(const Json& json) {
+    GameNet::NestingGuard level;
     AccountData a;
     if (!json.is_object()) throw pj::JsonError("an account should be an object");
     pj::Read(json, "id", a.Id);

@@ -76,4 +76,18 @@ Json FloatJson(float value) {
     return Json(std::strtod(text, nullptr));
 }
 
+namespace {
+thread_local int nesting = 0;
+constexpr int kMaxNesting = 64;
+}  // namespace
+
+NestingGuard::NestingGuard() {
+    if (++nesting > kMaxNesting) {
+        --nesting;
+        throw platform::json::JsonError("records are nested more than 64 levels deep");
+    }
+}
+
+NestingGuard::~NestingGuard() { --nesting; }
+
 }  // namespace GameNet

@@ -34,6 +34,16 @@ std::string InstantText(int64_t ticksSinceYearOne);
 
 Json FloatJson(float value);
 
+// Records hold records (friends of friends, a map's replays of that map): a reader counts the
+// levels so that a hostile message cannot run the stack out. Throws JsonError past 64 levels.
+class NestingGuard {
+public:
+    NestingGuard();
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 // Reads a list member: each item through `read`; a missing or null member keeps `out`.
 template <typename T, typename ReadItem>
 bool ReadList(const Json& object, std::string_view name, std::vector<T>& out, ReadItem read) {

@@ -40,6 +40,7 @@ Json AccountMapData::ToJson() const {
 }
 
 AccountMapData AccountMapData::FromJson(const Json& json) {
+    GameNet::NestingGuard level;
     AccountMapData m;
     if (!json.is_object()) throw pj::JsonError("a map should be an object");
     const Json* group = pj::FindMember(json, "group");

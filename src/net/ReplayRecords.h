@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/ModFlags.h"
+#include "maps/ShopDatabase.h"
 #include "net/RecordJson.h"
 
 namespace Ranking {

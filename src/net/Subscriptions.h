@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "net/AccountRecords.h"
-#include "net/ModFlags.h"
+#include "maps/ShopDatabase.h"
 #include "net/NetCore.h"
 #include "net/ReplayRecords.h"
 #include "platform/serial/Json.h"

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioDecodeTest,
                                          DecodeCase{"tone440.ogg", 132300, 1, 44100, 0.5f},
                                          DecodeCase{"tone440.wav", 132300, 1, 44100, 0.5f},
                                          DecodeCase{"tone440_stereo_f32.wav", 24000, 2, 48000, 0.5f},
+                                         DecodeCase{"tone440_pcm8.wav", 2205, 1, 22050, 0.5f},
+                                         DecodeCase{"tone440_pcm24.wav", 4410, 2, 44100, 0.5f},
                                          DecodeCase{"click120.mp3", 176400, 1, 44100, 0.9f},
                                          DecodeCase{"click120.ogg", 176400, 1, 44100, 0.9f}),
                          [](const auto& info) {

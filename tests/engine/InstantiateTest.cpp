@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     int clonedCalls = 0;
     void Awake() override { labelSeenInAwake = label.get(); }
     void OnCloned(const Component&) override { ++clonedCalls; }
+};
+
+// Owns something that must not be shared; it opts out of cloning.
+class Device : public Component {
+public:
+    static constexpr bool cloneable = false;
+    std::vector<std::unique_ptr<int>> buffers;
 };
 
 class InstantiateTest : public testing_support::EngineTest {};
@@ -79,8 +87,11 @@ TEST_F(InstantiateTest, CloningAGameObjectCopiesTheWholeSubtreeInOrder) {
     GameObject* original = GameObject::Create("Stage");
     for (const char* name : {"a", "b", "c"}) GameObject::Create(name, original->transform());
     original->transform()->GetChild(1)->gameObject()->SetActive(false);
+    original->AddComponent<Device>();
     GameObject* copy = Instantiate(original);
     ASSERT_EQ(copy->transform()->childCount(), 3);
+    EXPECT_EQ(copy->GetComponent<Device>(), nullptr);
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "cannot be copied"));
     EXPECT_EQ(copy->transform()->GetChild(0)->gameObject()->name, "a");
     EXPECT_EQ(copy->transform()->GetChild(2)->gameObject()->name, "c");
     EXPECT_FALSE(copy->transform()->GetChild(1)->gameObject()->activeSelf());

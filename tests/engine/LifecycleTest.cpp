@@ -144,6 +144,17 @@ TEST_F(LifecycleTest, ActivationChangesInsideCallbacksTakeEffectAtOnce) {
     }
 }
 
+TEST_F(LifecycleTest, ObjectsBuiltInADeferredScopeWakeWhenItEnds) {
+    {
+        DeferredAwake scope;
+        GameObject* a = GameObject::Create("A");
+        a->AddComponent<Recorder>();
+        GameObject::Create("B", a->transform())->AddComponent<Recorder>();
+        EXPECT_EQ(Take(), Calls{});
+    }
+    EXPECT_EQ(Take(), (Calls{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, AwakeThatDeactivatesItsObjectGetsNoOnEnable) {
     GameObject* a = GameObject::Create("A");
     a->SetActive(false);
@@ -186,6 +197,24 @@ TEST_F(LifecycleTest, DestroyDetachesAtOnceAndFreesAtTheEndOfTheFrame) {
     Step();
     EXPECT_EQ(Take(), (Calls{"Root.Awake", "Root.OnEnable", "Root.OnDisable", "Root.OnDestroy"}));
     EXPECT_FALSE(root->destroyed());
+}
+
+TEST_F(LifecycleTest, DestroyInsideTeardownCallbacksFreesEachObjectOnce) {
+    GameObject* panel = GameObject::Create("Panel");
+    auto* a = GameObject::Create("A", panel->transform())->AddComponent<Recorder>();
+    GameObject* b = GameObject::Create("B", panel->transform());
+    b->AddComponent<Recorder>();
+    GameObject* outside = GameObject::Create("Outside");
+    outside->AddComponent<Recorder>();
+    a->onDisable = [b](Recorder&) { DestroyImmediate(b); };
+    a->onDestroy = [outside](Recorder&) { DestroyImmediate(outside); };
+    Step();
+    Take();
+    Destroy(panel);
+    Step();
+    EXPECT_EQ(Take(), (Calls{"Outside.Update", "Outside.LateUpdate", "A.OnDisable", "B.OnDisable", "A.OnDestroy",
+                             "B.OnDestroy", "Outside.OnDisable", "Outside.OnDestroy"}));
+    EXPECT_EQ(GameObject::Find("Outside"), nullptr);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {

@@ -24,14 +24,17 @@ TEST_F(TaskTest, AwaitGoesOnOnTheThreadThatAwaited) {
     const auto mainId = std::this_thread::get_id();
     std::thread::id workId, resumedId;
     int answer = 0;
+    std::atomic<bool> go{false};
     auto onMain = [&]() -> Task<void> {
         answer = co_await Tasks::Run([&] {
+            while (!go) std::this_thread::yield();  // finish only once the caller is waiting
             workId = std::this_thread::get_id();
             return 42;
         });
         resumedId = std::this_thread::get_id();
     };
     Task<void> task = onMain();
+    go = true;
     WorkerPool::WaitIdle();
     EXPECT_FALSE(task.isDone());  // waits for the main thread's dispatcher pass
     EXPECT_NE(workId, mainId);

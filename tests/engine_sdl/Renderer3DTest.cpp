@@ -46,9 +46,7 @@ protected:
 
     std::shared_ptr<Texture> Render(const char* pngName)
     {
-        renderer->BeginFrame(Color(0, 0, 0, 1));
-        if (renderer->sceneDrawer)
-            renderer->sceneDrawer(renderer->frame());
+        renderer->BeginFrame(Color(0, 0, 0, 1));  // runs the scene drawer
         auto shot = renderer->ReadFrame();
         if (const char* build = std::getenv("KORVANE_BUILD_DIR"))
             shot->WritePNG(std::string(build) + "/" + pngName);
@@ -148,6 +146,7 @@ TEST_F(Renderer3DTest, DissolvedCubesVanishAndBloomSpreadsLight)
 
 }  // namespace
 
+#include "engine/backend/sdl/SceneAndSound.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -162,7 +161,10 @@ namespace {
 // frame does it.
 TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
 {
-    renderer->sceneDrawer = [this](const sdl::FrameInfo& info) { scene->DrawMainCamera(info.width, info.height); };
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sdl::SceneAndSound attached;
+    attached.Attach(*renderer);
+    EXPECT_TRUE(attached.audio().isOpen());
     GameObject* eye = GameObject::Create("Main Camera");
     eye->transform()->SetPosition({0.0f, 2.0f, -4.0f});
     eye->transform()->SetEulerAngles({8.0f, 0.0f, 0.0f});
@@ -197,8 +199,9 @@ TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
         Step();
     }
     auto shot = Render("render3d_objects.png");
-    EXPECT_EQ(scene->lastStats().meshDraws, 4 * 2 + 2);
-    EXPECT_EQ(scene->lastStats().sweepDraws, 1);
+    ASSERT_TRUE(attached.scene());
+    EXPECT_EQ(attached.scene()->lastStats().meshDraws, 4 * 2 + 2);
+    EXPECT_EQ(attached.scene()->lastStats().sweepDraws, 1);
     frame.camera = camera->projection();
 
     // The cubes' faces show their lane colour beside the white arrow in the middle.
@@ -212,6 +215,30 @@ TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
     EXPECT_GT(swept.g, 100);
     EXPECT_GT(swept.b, 100);
     EXPECT_NEAR(shot->GetPixel(3, 3).g, 0.1f * 255.0f, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A sky picture on a quad: the left half of the picture on the left of the quad.
+TEST_F(Renderer3DTest, ATexturedQuadShowsItsPicture)
+{
+    frame.camera.position = {0.0f, 0.0f, -5.0f};
+    auto picture = std::make_shared<Texture>(2, 1);
+    picture->SetPixels({Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+    picture->filter = TextureFilter::Point;
+    // Lighting scales the picture's brightness; its hue stays.
+    auto material = MakeMaterial("Sky", Color::white());
+    material->mainTexture = picture;
+    frame.meshes.push_back({meshes::Quad(), Matrix4x4::TRS({0, 0, 0}, Quaternion::identity(), {4, 2, 1}), {material}});
+    auto shot = Render("render3d_textured.png");
+    const Color32 left = PixelAt(*shot, {-1.0f, 0.0f, 0.0f});
+    const Color32 right = PixelAt(*shot, {1.0f, 0.0f, 0.0f});
+    EXPECT_GT(left.r, 100);
+    EXPECT_EQ(left.b, 0);
+    EXPECT_GT(right.b, 100);
+    EXPECT_EQ(right.r, 0);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ TEST_F(RendererTest, DrawsQuadsTexturesTextAndMasks) {
     list.AddRect(nullptr, 130, 100, 170, 140, 0, 0, 1, 1, Color32(255, 255, 255, 255));
     list.EndMask();
     list.AddRect(nullptr, 120, 90, 180, 150, 0, 0, 1, 1, Color32(0, 255, 0, 255));
+    // A cut-out: white everywhere in its square except where the mask is.
+    list.BeginOutsideMask();
+    list.AddRect(nullptr, 160, 110, 190, 135, 0, 0, 1, 1, Color32(255, 255, 255, 255));
+    list.EndOutsideMask();
     list.PopMask();
     list.PushClip({250, 100, 270, 120});
     list.AddRect(nullptr, 240, 90, 300, 130, 0, 0, 1, 1, Color32(255, 255, 0, 255));
@@ -76,6 +80,8 @@ TEST_F(RendererTest, DrawsQuadsTexturesTextAndMasks) {
     EXPECT_EQ(frame->GetPixel(230, 30), Color32(0, 0, 255, 255));
     EXPECT_EQ(frame->GetPixel(150, 120), Color32(0, 255, 0, 255));
     EXPECT_EQ(frame->GetPixel(125, 95), Color32(0, 0, 0, 255));  // outside the mask
+    EXPECT_EQ(frame->GetPixel(185, 120), Color32(255, 255, 255, 255));  // cut-out, outside the mask
+    EXPECT_EQ(frame->GetPixel(165, 120), Color32(0, 255, 0, 255));      // cut-out, inside the mask
     EXPECT_EQ(frame->GetPixel(260, 110), Color32(255, 255, 0, 255));
     EXPECT_EQ(frame->GetPixel(245, 95), Color32(0, 0, 0, 255));  // outside the clip
     // The text lights pixels inside its measured box and none beyond it.

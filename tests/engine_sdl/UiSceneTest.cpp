@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -32,6 +33,7 @@ protected:
         options.vsync = false;
         options.hidden = true;
         backend = std::make_unique<sdl::SdlBackend>(options);
+        backend->openAudio = false;
         ASSERT_TRUE(backend->Open());
         backend->clearColor = Color(0, 0, 0, 1);
         Build();
@@ -87,6 +89,22 @@ protected:
         auto picture = std::make_shared<Texture>(4, 4);
         picture->SetPixels(std::vector<Color32>(16, Color32(0, 0, 255, 255)));
         Box("Picture", panel->transform(), 160, 20, 50, 50)->AddComponent<Image>()->sprite = Sprite::Create(picture);
+
+        // A round-cornered stencil mask: a circle picture masks a red square raw image.
+        auto circle = std::make_shared<Texture>(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                float dx = x - 15.5f, dy = y - 15.5f;
+                circle->SetPixel(x, y, dx * dx + dy * dy < 16 * 16 ? Color32(255, 255, 255, 255) : Color32(0, 0, 0, 0));
+            }
+        GameObject* maskObject = Box("Avatar", panel->transform(), 160, 90, 50, 50);
+        maskObject->AddComponent<Image>()->sprite = Sprite::Create(circle);
+        maskObject->AddComponent<Mask>()->showMaskGraphic = false;
+        GameObject* photo = CreateUiObject("Photo", maskObject->transform());
+        RectOf(photo)->StretchToParent();
+        auto red = std::make_shared<Texture>(2, 2);
+        red->SetPixels(std::vector<Color32>(4, Color32(255, 0, 0, 255)));
+        photo->AddComponent<RawImage>()->texture = red;
     }
 
     void Frame() {
@@ -121,6 +139,9 @@ TEST_F(UiSceneTest, FrameToPngShowsEveryWidgetWhereTheLayoutPutsIt) {
     EXPECT_EQ(shot->GetPixel(2 * 45, 2 * 30), Color32(255, 128, 0, 255));      // slider fill, left half
     EXPECT_EQ(shot->GetPixel(2 * 120, 2 * 30), Color32(128, 128, 128, 255));   // slider track, right half
     EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 50), Color32(0, 0, 255, 255));       // picture
+    // The masked photo shows inside the circle only: its centre is red, its corner is panel.
+    EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 120), Color32(255, 0, 0, 255));
+    EXPECT_EQ(shot->GetPixel(2 * 166, 2 * 96), Color32(51, 51, 77, 255));
 
     // Text: white ink inside the title's measured width, yellow ink for the tagged word, none past it.
     auto inkIn = [&](int x0, int y0, int x1, int y1, auto test) {
@@ -145,8 +166,8 @@ TEST_F(UiSceneTest, FrameToPngShowsEveryWidgetWhereTheLayoutPutsIt) {
             }
     EXPECT_NEAR(first, titleLeft, 4);
     EXPECT_NEAR(last, titleRight, 6);
-    // A handful of draw calls for the whole screen.
-    EXPECT_LE(backend->renderer()->lastUiStats().drawCalls, 3);
+    // A handful of draw calls for the whole screen (the mask adds its push and pop).
+    EXPECT_LE(backend->renderer()->lastUiStats().drawCalls, 5);
 }
 
 TEST_F(UiSceneTest, MouseClickThroughSdlEventsPressesTheButton) {
@@ -169,4 +190,14 @@ TEST_F(UiSceneTest, MouseClickThroughSdlEventsPressesTheButton) {
     Frame();
     Frame();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiSceneTest, TheSceneIsDrawnUnderTheInterface) {
+    GameObject* eye = GameObject::Create("Main Camera");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color(0, 0, 1, 1);
+    Frame();
+    auto shot = backend->renderer()->ReadFrame();
+    EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));        // the camera's background
+    EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));     // the panel over it
 }

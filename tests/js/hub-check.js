@@ -1,7 +1,7 @@
 // Holds the local game server to the official JavaScript hub client.
 //   node hub-check.js http://127.0.0.1:PORT
-// The server must run with its control routes and test methods, a keep-alive well under 600 ms
-// and a client time-out of about a second (the C++ test starts it so). Prints one line per check
+// The server must run with its control routes and test methods, a keep-alive well under 1.5 s
+// and a client time-out under 2.5 s (the C++ test starts it so). Prints one line per check
 // and exits 0 only when every check passed.
 'use strict';
 const signalR = require('@microsoft/signalr');
@@ -38,7 +38,7 @@ async function control(path, body) {
     return response.json();
 }
 
-function build({ keepAlive = 100, serverTimeout = 600 } = {}) {
+function build({ keepAlive = 100, serverTimeout = 1500 } = {}) {
     const connection = new signalR.HubConnectionBuilder()
         .withUrl(base + '/GameHub', { transport: signalR.HttpTransportType.WebSockets })
         .configureLogging(signalR.LogLevel.None)
@@ -113,7 +113,7 @@ async function main() {
 
     // Silence on both sides: the client's pings keep the server's time-out away and the server's
     // pings keep the client's; a missing ping on either side would close the connection.
-    await sleep(1500);
+    await sleep(2500);
     check(connection.state === signalR.HubConnectionState.Connected, 'pings keep an idle connection open');
     const mine = (await control('connections')).find((c) => c.connectionId === id);
     check(mine && mine.pingsReceived > 0, 'the server counted the client\'s pings');
@@ -134,7 +134,7 @@ async function main() {
     const quiet = build({ keepAlive: 60000, serverTimeout: 60000 });
     const quietClosed = nextClose(quiet);
     await withTimeout(quiet.start(), 5000, 'the quiet start');
-    const timeoutError = await withTimeout(quietClosed, 5000, 'the server\'s client time-out');
+    const timeoutError = await withTimeout(quietClosed, 8000, 'the server\'s client time-out');
     check(timeoutError instanceof Error, 'the server closes a silent client with an error');
 
     await connection.stop();

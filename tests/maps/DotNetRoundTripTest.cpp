@@ -8,12 +8,12 @@
 
 #include "ProjectDump.h"
 #include "TestSupport.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::files::ReadFile;
 
 bool HaveMono() { return std::system("command -v mono >/dev/null 2>&1 && command -v mcs >/dev/null 2>&1") == 0; }
 
@@ -64,19 +64,19 @@ protected:
 
 TEST_P(DotNetRoundTrip, FilesOfDotNetReadAsDotNetReadsThem) {
     std::string file = testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru");
-    Project ours = ReadProjectXml(ReadFile(file));
+    Project ours = ReadProjectXml(maps_test::ReadWhole(file));
     EXPECT_EQ(maps_test::Dump(ours), DotNetDump(file));
 }
 
 TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
-    Project project = ReadProjectXml(ReadFile(testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru")));
+    Project project = ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru")));
     std::string ours = dataPath() + "/ours.kru";
-    platform::files::WriteFileReplacing(ours, WriteProjectXml(project));
+    platform::files::WriteAtomically(ours, WriteProjectXml(project));
     EXPECT_EQ(DotNetDump(ours), maps_test::Dump(project));
 
     std::string again = dataPath() + "/again.kru";
     RunCommand("mono " + Shell(oracle_) + " rewrite " + Shell(ours) + " " + Shell(again));
-    EXPECT_EQ(maps_test::Dump(ReadProjectXml(ReadFile(again))), maps_test::Dump(project));
+    EXPECT_EQ(maps_test::Dump(ReadProjectXml(maps_test::ReadWhole(again))), maps_test::Dump(project));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DotNetRoundTrip,
@@ -87,10 +87,10 @@ TEST_F(DotNetRoundTrip, CarriageReturnsSurviveOurFile) {
     Project project;
     project.author = "line\r\nends";
     std::string ours = dataPath() + "/cr.kru";
-    platform::files::WriteFileReplacing(ours, WriteProjectXml(project));
+    platform::files::WriteAtomically(ours, WriteProjectXml(project));
     std::string dump = DotNetDump(ours);
     EXPECT_NE(dump.find("author = \"line\\u000d\\u000aends\""), std::string::npos) << dump;
-    EXPECT_EQ(ReadProjectXml(ReadFile(ours)), project);
+    EXPECT_EQ(ReadProjectXml(maps_test::ReadWhole(ours)), project);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "maps/Project.h"
+#include "platform/files/Files.h"
 #include "platform/serial/Xml.h"
 
 namespace maps_test {
@@ -69,6 +70,12 @@ private:
     std::string prefix_;
     std::string& out_;
 };
+
+inline std::string ReadWhole(const std::string& path) {
+    auto text = platform::files::ReadAll(path);
+    if (!text) throw std::runtime_error("missing " + path);
+    return *text;
+}
 
 inline std::string Dump(const Project& project) {
     std::string out;

@@ -1,8 +1,10 @@
 #include <filesystem>
 
+#include "ProjectDump.h"
 #include "TestSupport.h"
 #include "maps/MapNames.h"
 #include "maps/ProjectManager.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 #include "platform/serial/Xml.h"
 
@@ -10,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ProjectManagement::ProjectManager;
-using platform::files::ReadFile;
 
 std::vector<uint8_t> Bytes(std::size_t n, uint8_t seed) {
     std::vector<uint8_t> b(n);
@@ -41,7 +42,7 @@ protected:
     std::string Put(const Project& archive, const std::string& file = "map.krz") {
         fs::create_directories(dataPath() + "/temp");
         std::string path = dataPath() + "/temp/" + file;
-        platform::files::WriteFileReplacing(path, platform::xml::WriteDocument(archive));
+        platform::files::WriteAtomically(path, platform::xml::WriteDocument(archive));
         return path;
     }
 
@@ -64,8 +65,8 @@ TEST_F(ProjectManagerTest, AnArchiveUnpacksIntoTheMapsFolderTree) {
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Artist-Song", "Artist-Song/mapper", "Artist-Song/mapper/Artist-Song.kru",
                                                 "Artist-Song/mapper/Artist-Song.mp3", "Artist-Song/mapper/Artist-Song.png"}));
     std::string base = Maps() + "/Artist-Song/mapper/Artist-Song";
-    EXPECT_EQ(ReadFile(base + ".mp3"), std::string(archive.audioFile->begin(), archive.audioFile->end()));
-    EXPECT_EQ(ReadFile(base + ".png"), std::string(archive.image->begin(), archive.image->end()));
+    EXPECT_EQ(maps_test::ReadWhole(base + ".mp3"), std::string(archive.audioFile->begin(), archive.audioFile->end()));
+    EXPECT_EQ(maps_test::ReadWhole(base + ".png"), std::string(archive.image->begin(), archive.image->end()));
     EXPECT_FALSE(unpacked.audioFile || unpacked.image);
     Project kru = ProjectManager::LoadProject(base + ".kru");
     EXPECT_EQ(kru, unpacked);
@@ -77,9 +78,9 @@ TEST_F(ProjectManagerTest, AnArchiveUnpacksIntoTheMapsFolderTree) {
     EXPECT_EQ(ProjectManager::GetCoverPath("Artist-Song", "mapper"), base + ".png");
 
     // Again: everything is overwritten with the same content.
-    std::string first = ReadFile(base + ".kru");
+    std::string first = maps_test::ReadWhole(base + ".kru");
     ProjectManager::UnpackKrpFile(Put(Archive("Artist", "Song", "mapper")));
-    EXPECT_EQ(ReadFile(base + ".kru"), first);
+    EXPECT_EQ(maps_test::ReadWhole(base + ".kru"), first);
 }
 
 TEST_F(ProjectManagerTest, NamesWithSurroundingSpacesAreFoundEverywhere) {
@@ -126,7 +127,7 @@ TEST_F(ProjectManagerTest, BrokenArchivesChangeNothing) {
     }
     std::string truncated = dataPath() + "/temp/cut.krz";
     std::string text = platform::xml::WriteDocument(Archive("a", "b", "n"));
-    platform::files::WriteFileReplacing(truncated, text.substr(0, text.size() / 2));
+    platform::files::WriteAtomically(truncated, text.substr(0, text.size() / 2));
     EXPECT_THROW(ProjectManager::UnpackKrpFile(truncated), platform::xml::XmlError);
     EXPECT_TRUE(fs::exists(truncated));
     EXPECT_THROW(ProjectManager::UnpackKrpFile(dataPath() + "/temp/missing.krz"), std::runtime_error);
@@ -152,7 +153,7 @@ TEST_F(ProjectManagerTest, DeletingKeepsWhatOthersStillNeed) {
     EXPECT_EQ(Tree().size(), 5u);
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "Nothing deleted"));
 
-    platform::files::WriteFileReplacing(Maps() + "/a-b/notes.txt", "kept");
+    platform::files::WriteAtomically(Maps() + "/a-b/notes.txt", "kept");
     ProjectManager::DeleteProject("a-b", "two");
     EXPECT_EQ(Tree(), (std::vector<std::string>{"a-b", "a-b/notes.txt"}));  // not empty: kept
     fs::remove(Maps() + "/a-b/notes.txt");
@@ -167,9 +168,9 @@ TEST_F(ProjectManagerTest, CoverPaths) {
     fs::create_directories(folder + "a");
     fs::create_directories(folder + "c");
     EXPECT_EQ(ProjectManager::GetCoverPath("t-x", ""), "");  // first mapper "a" has no cover
-    platform::files::WriteFileReplacing(folder + "b/t-x.png", "png");
-    platform::files::WriteFileReplacing(folder + "b/t-x.jpg", "jpg");
-    platform::files::WriteFileReplacing(folder + "c/t-x.png", "png");
+    platform::files::WriteAtomically(folder + "b/t-x.png", "png");
+    platform::files::WriteAtomically(folder + "b/t-x.jpg", "jpg");
+    platform::files::WriteAtomically(folder + "c/t-x.png", "png");
     EXPECT_EQ(ProjectManager::GetCoverPath("t-x", "b"), folder + "b/t-x.jpg");
     EXPECT_EQ(ProjectManager::GetCoverPath("t-x", "c"), folder + "c/t-x.png");
     EXPECT_EQ(ProjectManager::GetCoverPath("t-x", "a"), "");
@@ -181,7 +182,7 @@ TEST_F(ProjectManagerTest, CoverPaths) {
 
     std::vector<std::string> extensions{"ogg", ".png"};
     EXPECT_EQ(ProjectManager::GetRealPath(folder + "b/t-x", extensions), folder + "b/t-x.png");
-    platform::files::WriteFileReplacing(folder + "b/t-x.ogg", "ogg");
+    platform::files::WriteAtomically(folder + "b/t-x.ogg", "ogg");
     EXPECT_EQ(ProjectManager::GetRealPath(folder + "b/t-x", extensions), folder + "b/t-x.ogg");
     EXPECT_EQ(ProjectManager::GetRealPath(folder + "b/none", extensions), "");
 }

@@ -5,15 +5,15 @@
 #include "ProjectDump.h"
 #include "TestSupport.h"
 #include "maps/Project.h"
+#include "platform/files/Files.h"
 #include "platform/files/SafePath.h"
 
 namespace {
 
-using platform::files::ReadFile;
 using platform::xml::XmlError;
 using Type = BeatCubeClass::Type;
 
-Project Fixture(const std::string& name) { return ReadProjectXml(ReadFile(testing_support::FixturePath("maps/" + name))); }
+Project Fixture(const std::string& name) { return ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath("maps/" + name))); }
 
 TEST(ProjectXml, NullsAndEmptiesComeBackAsTheyWere) {
     Project nulls;

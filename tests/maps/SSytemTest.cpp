@@ -144,6 +144,25 @@ TEST_F(SSytemTest, EveryChangeIsOnDiskAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
 }
 
+TEST_F(SSytemTest, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
+    std::filesystem::create_directory(FilePath());
+    EXPECT_EQ(SSytem::TrailLength(), 50);
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "the default options are used"));
+    EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
+    EXPECT_THROW(SSytem::TrailLength(3), platform::files::FileError);
+}
+
+TEST_F(SSytemTest, StoreThatCannotBeWrittenAtFirstStartStillServes) {
+    std::filesystem::create_directory(FilePath() + ".tmp");
+    EXPECT_EQ(SSytem::GetInt("GlowPowerSaberLeft"), 50);
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "ssave.txt.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    std::filesystem::remove(FilePath() + ".tmp");
+    SSytem::SetInt("GlowPowerSaberLeft", 51);
+    ResetStores();
+    EXPECT_EQ(SSytem::GetInt("GlowPowerSaberLeft"), 51);
+}
+
 TEST_F(SSytemTest, FailedWriteKeepsTheFileAndReachesTheCaller) {
     SSytem::SetInt("TrailLength", 5);
     std::string before = ReadFile(FilePath());

@@ -58,6 +58,11 @@ TEST(StringCipherTest, InteroperatesWithDotNet) {
         EXPECT_EQ(StringCipher::Decrypt(theirs, kPass), text);
         EXPECT_EQ(mono_check::Call({"decrypt", kPass, StringCipher::Encrypt(text, kPass)}), text + "\n");
     }
+    // Pass phrases are keyed by their UTF-8 bytes on both sides.
+    const std::string phrase = "фраза-пароль ✓";
+    std::string theirs = mono_check::Call({"encrypt", phrase, "nick|password"});
+    EXPECT_EQ(StringCipher::Decrypt(theirs.substr(0, theirs.size() - 1), phrase), "nick|password");
+    EXPECT_EQ(mono_check::Call({"decrypt", phrase, StringCipher::Encrypt("nick|password", phrase)}), "nick|password\n");
 }
 
 TEST(StringCipherTest, CbcEqualsRijndaelManagedWithBlockSize256) {

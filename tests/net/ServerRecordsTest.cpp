@@ -170,6 +170,18 @@ TEST(ServerRecordsTest, MalformedMembersAreErrorsThatNameThem) {
     EXPECT_THROW(ReplayData::FromJson(pj::Parse(R"({"grade":7})")), pj::JsonError);
 }
 
+TEST(ServerRecordsTest, DeeplyNestedRecordsAreRefusedNotFollowed) {
+    std::string friends, maps;
+    for (int i = 0; i < 10000; ++i) friends += R"({"friends":[)";
+    for (int i = 0; i < 10000; ++i) friends += "]}";
+    EXPECT_THROW(AccountData::FromJson(pj::Parse(friends)), pj::JsonError);
+    for (int i = 0; i < 5000; ++i) maps += R"({"map":{"replays":[)";
+    for (int i = 0; i < 5000; ++i) maps += "]}}";
+    EXPECT_THROW(ReplayData::FromJson(pj::Parse(maps)), pj::JsonError);
+    std::string fine = R"({"friends":[{"friends":[{"nick":"Cy"}]}]})";
+    EXPECT_EQ(AccountData::FromJson(pj::Parse(fine)).Friends[0].Friends[0].Nick, "Cy");
+}
+
 TEST(ServerRecordsTest, PurchasesAndDifficultiesRoundTrip) {
     PurchaseModel p{4, 12, "Fire saber", 250};
     EXPECT_EQ(pj::Dump(p.ToJson()), R"({"id":4,"itemId":12,"name":"Fire saber","cost":250})");

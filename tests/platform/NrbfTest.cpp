@@ -94,6 +94,25 @@ struct Bytes {
     }
 };
 
+TEST(NrbfTest, ClassesWithoutMemberTypesRead) {
+    // Member values of such classes are whole records: typed primitives, strings, references.
+    Bytes stream;
+    stream.u8(12).i32(9).str("Lib");
+    stream.u8(3).i32(1).str("Old").i32(2).str("a").str("b").i32(9);
+    stream.u8(8).u8(8).i32(42);
+    stream.u8(6).i32(2).str("text");
+    stream.u8(2).i32(3).str("System.Thing").i32(1).str("c").u8(9).i32(2);
+    stream.u8(11);
+    Document doc = Read(stream.b);
+    const ClassNode& root = doc.Root();
+    EXPECT_EQ(root.name, "Old");
+    EXPECT_EQ(root.library, "Lib");
+    EXPECT_EQ(std::get<int32_t>(root.members[0].value), 42);
+    EXPECT_EQ(doc.String(root.members[1].value), "text");
+    const auto& thing = std::get<ClassNode>(doc.objects.at(3));
+    EXPECT_EQ(doc.String(thing.members[0].value), "text");
+}
+
 TEST(NrbfTest, HostileStreamsAreRefusedWithoutHugeAllocations) {
     struct Case {
         const char* name;

@@ -164,6 +164,18 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
     EXPECT_EQ(ReadDocument<Sample>(utf16).text, "Ünï");
 }
 
+TEST(XmlReader, DecodesReferencesLineEndsAndDeclarations) {
+    struct Case { std::string body; std::string text; } cases[] = {
+        {"<text>&lt;&#x41;&#66;&quot;&apos;&amp;&gt;</text>", "<AB\"'&>"},
+        {"<text>a\r\nb\rc&#xD;</text>", "a\nb\nc\r"},
+        {"<text>&#x1F3B5;&#233;</text>", "\U0001F3B5\u00E9"},
+        {"<text><![CDATA[<not> &amp;]]>\r\n</text>", "<not> &amp;\n"},
+        {"<?pi data?><text a='1' b = \"2\" >x<?pi?>y</text>", "xy"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadDocument<Sample>(Doc(c.body)).text, c.text) << c.body;
+    EXPECT_EQ(ReadDocument<Sample>("<!DOCTYPE Sample [ <!ENTITY e \"x\"> ]><Sample><text>t</text></Sample>").text, "t");
+}
+
 TEST(XmlReader, MissingElementsKeepTheirConstructedValues) {
     Sample read = ReadDocument<Sample>(Doc("<text />"));
     EXPECT_EQ(read.text, "");  // empty, not null
@@ -180,7 +192,10 @@ TEST(XmlReader, FailsAsAWholeOnBrokenDocumentsAndBadValues) {
         "<Sample xmlns=\"urn:other\"/>", "<Sample/><Sample/>",
         Doc("<number>five</number>"), Doc("<value>1,5</value>"), Doc("<shade>dark</shade>"), Doc("<shade> Dark</shade>"),
         Doc("<text>a<b/></text>"), Doc("<bytes>@@@@</bytes>"), Doc("<items><Inner><n>x</n></Inner></items>"),
-        Doc("<one><n>1.5</n></one>"),
+        Doc("<one><n>1.5</n></one>"), Doc("<text>a&#0;b</text>"), Doc(std::string("<text>a\0b</text>", 16)),
+        Doc("<text>&unknown;</text>"), Doc("<text>&#xD800;</text>"), Doc("<text>&#x110000;</text>"), Doc("<text>a & b</text>"),
+        Doc("<text>a</txt>"), Doc("<text a=b>x</text>"), Doc("<text a=\"<\">x</text>"), Doc("<!DOCTYPE x><text/>"),
+        Doc("<![CDATA[x]]"), "\xFF\xFE<\0", "<Sample><!-- open",
     };
     for (const auto& text : bad) EXPECT_THROW(ReadDocument<Sample>(text), XmlError) << text;
 }

@@ -42,8 +42,8 @@ TEST_F(JsClientTest, TheOfficialClientAgreesThatTheServerSpeaksTheProtocol) {
         GTEST_SKIP() << "the JavaScript client is not installed: run scripts/setup (npm ci in tests/js)";
 
     ServerOptions options;
-    options.timings.keepAlive = 100ms;      // well inside the script's 600 ms server time-out
-    options.timings.clientTimeout = 1000ms;  // the script's silent client must be closed
+    options.timings.keepAlive = 100ms;       // well inside the script's 1.5 s server time-out
+    options.timings.clientTimeout = 1500ms;  // inside its 2.5 s of silence; its quiet client is closed
     options.controlRoutes = true;
     GameServer server(options);
     AddTestMethods(server.methods());

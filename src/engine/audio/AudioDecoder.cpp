@@ -27,12 +27,25 @@ AudioDecodeError Fail(const std::string& path, const std::string& why)
     return AudioDecodeError("cannot decode audio file \"" + path + "\": " + why);
 }
 
+// Owns an mpg123 handle, so that a constructor that throws half-way still frees it.
+struct Mpg123Handle {
+    mpg123_handle* handle = nullptr;
+    bool opened = false;
+    ~Mpg123Handle()
+    {
+        if (opened)
+            mpg123_close(handle);
+        if (handle)
+            mpg123_delete(handle);
+    }
+};
+
 class Mp3Decoder final : public AudioStreamDecoder {
 public:
     explicit Mp3Decoder(const std::string& path) : path_(path)
     {
         int err = MPG123_OK;
-        handle_ = mpg123_new(nullptr, &err);
+        owner_.handle = handle_ = mpg123_new(nullptr, &err);
         if (!handle_)
             throw Fail(path, mpg123_plain_strerror(err));
         // Gapless decoding drops the encoder's delay and padding, so the clip has the song's exact
@@ -41,6 +54,7 @@ public:
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_SEEKBUFFER, 0.0);
         if (mpg123_open(handle_, path.c_str()) != MPG123_OK)
             throw Fail(path, mpg123_strerror(handle_));
+        owner_.opened = true;
         long rate = 0;
         int encoding = 0;
         if (mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK || rate <= 0 || channels_ <= 0)
@@ -56,14 +70,6 @@ public:
                 expected_ = static_cast<std::size_t>(length);
         }
     }
-    ~Mp3Decoder() override
-    {
-        if (handle_) {
-            mpg123_close(handle_);
-            mpg123_delete(handle_);
-        }
-    }
-
     int channels() const override { return channels_; }
     int frequency() const override { return frequency_; }
     std::size_t expectedFrames() const override { return expected_; }
@@ -96,20 +102,33 @@ public:
 
 private:
     std::string path_;
+    Mpg123Handle owner_;
     mpg123_handle* handle_ = nullptr;
     int channels_ = 0;
     int frequency_ = 0;
     std::size_t expected_ = 0;
 };
 
+// Owns an open vorbisfile stream, so that a constructor that throws half-way still closes it.
+struct VorbisFile {
+    OggVorbis_File file{};
+    bool open = false;
+    ~VorbisFile()
+    {
+        if (open)
+            ov_clear(&file);
+    }
+};
+
 class OggDecoder final : public AudioStreamDecoder {
 public:
     explicit OggDecoder(const std::string& path) : path_(path)
     {
+        // On failure ov_fopen closes the file itself.
         int rc = ov_fopen(path.c_str(), &file_);
         if (rc != 0)
             throw Fail(path, rc == OV_ENOTVORBIS ? "not an Ogg Vorbis stream" : "unreadable Ogg Vorbis stream");
-        open_ = true;
+        owner_.open = true;
         vorbis_info* info = ov_info(&file_, -1);
         if (!info || info->channels <= 0 || info->rate <= 0)
             throw Fail(path, "the stream has no valid format");
@@ -119,12 +138,6 @@ public:
         if (total > 0)
             expected_ = static_cast<std::size_t>(total);
     }
-    ~OggDecoder() override
-    {
-        if (open_)
-            ov_clear(&file_);
-    }
-
     int channels() const override { return channels_; }
     int frequency() const override { return frequency_; }
     std::size_t expectedFrames() const override { return expected_; }
@@ -155,8 +168,8 @@ public:
 
 private:
     std::string path_;
-    OggVorbis_File file_{};
-    bool open_ = false;
+    VorbisFile owner_;
+    OggVorbis_File& file_ = owner_.file;
     int channels_ = 0;
     int frequency_ = 0;
     std::size_t expected_ = 0;

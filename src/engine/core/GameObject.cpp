@@ -98,6 +98,9 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     return nullptr;
 }
 
+DeferredAwake::DeferredAwake() { Lifecycle::BeginAwakeBatch(); }
+DeferredAwake::~DeferredAwake() { Lifecycle::EndAwakeBatch(); }
+
 void Destroy(Object* object) { Lifecycle::DestroyObject(object, false); }
 
 void Destroy(Object* object, float delaySeconds) {

@@ -27,6 +27,18 @@ struct Scene {
 };
 inline constexpr int kPersistentSceneHandle = -1;
 
+// Instantiate copies components with their copy constructor. A component that must not or cannot
+// be copied (it owns a device resource, or holds a std::vector<std::unique_ptr<...>>, whose copy
+// constructor only fails when used) declares `static constexpr bool cloneable = false;`; clones
+// then leave it out, with a warning.
+template <class T>
+constexpr bool IsCloneable() {
+    if constexpr (requires { T::cloneable; }) {
+        if constexpr (!T::cloneable) return false;
+    }
+    return std::is_copy_constructible_v<T>;
+}
+
 class GameObject final : public Object {
 public:
     // A new object with a plain Transform: a root of the active scene, or a child of `parent`
@@ -86,7 +98,7 @@ private:
     using CloneFunction = Component* (*)(const Component&);
 
     template <class T> static Component* CloneAs(const Component& original) {
-        if constexpr (std::is_copy_constructible_v<T>)
+        if constexpr (IsCloneable<T>())
             return new T(static_cast<const T&>(original));
         else
             return nullptr;
@@ -104,6 +116,17 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool awakePending_ = false;  // made inside a scene build or a clone: awoken when that ends
+};
+
+// While one lives, objects made (and components added) wait with Awake and OnEnable until the
+// outermost one ends, as in a scene build: for code that builds a group of objects at run time and
+// links them before they wake. Scopes nest.
+class DeferredAwake {
+public:
+    DeferredAwake();
+    ~DeferredAwake();
+    DeferredAwake(const DeferredAwake&) = delete;
+    DeferredAwake& operator=(const DeferredAwake&) = delete;
 };
 
 // Destroys an object (with its children) or a component: it is detached and reads as destroyed at

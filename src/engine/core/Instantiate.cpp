@@ -39,6 +39,15 @@ Component* CopyComponent(const Component& original, Component* (*clone)(const Co
 GameObject* Cloner::Clone(const GameObject* original, Transform* parent, const Component* find, Component** found) {
     if (!original) return nullptr;
     CloneRun run;
+    std::size_t parts = 0;
+    auto count = [&parts](auto& self, const GameObject* o) -> void {
+        parts += o->components_.size() + 1;
+        for (const Transform* child : o->transform_->children_) self(self, child->gameObject());
+    };
+    count(count, original);
+    run.map.reserve(parts);
+    run.refs.reserve(parts);
+    run.components.reserve(parts);
     Lifecycle::BeginAwakeBatch();
     GameObject* root = nullptr;
     try {

@@ -27,6 +27,7 @@ struct State {
     std::vector<Component*> perFrame;
     std::size_t holes = 0;
     std::vector<std::pair<Object*, Life>> destroyQueue;
+    bool freeing = false;
     struct Delayed {
         Object* object;
         Life life;
@@ -327,7 +328,10 @@ void Lifecycle::RunDelayedDestroys() {
 
 void Lifecycle::FreeDestroyed() {
     State& s = S();
-    // Callbacks below may destroy more; they join the queue and are freed in this same pass.
+    // Callbacks below may destroy more; they join the queue and are freed in this same pass. A
+    // DestroyImmediate inside such a callback therefore frees with this pass, not in the middle of it.
+    if (s.freeing) return;
+    s.freeing = true;
     for (std::size_t i = 0; i < s.destroyQueue.size(); ++i) {
         auto [object, life] = s.destroyQueue[i];
         if (!life->object) continue;
@@ -337,6 +341,7 @@ void Lifecycle::FreeDestroyed() {
             FreeComponent(static_cast<Component*>(object));
     }
     s.destroyQueue.clear();
+    s.freeing = false;
 }
 
 // --- roots and scenes --------------------------------------------------------------------------

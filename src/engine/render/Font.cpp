@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/Application.h"
@@ -34,6 +35,8 @@ constexpr int kAtlasWidth = 1024;
 constexpr int kAtlasStartHeight = 512;
 constexpr int kAtlasMaxHeight = 4096;
 constexpr int kPadding = 1;
+
+std::atomic<std::uint64_t> resizes{0};
 
 }  // namespace
 
@@ -196,6 +199,7 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
                         std::vector<Color32> grown = atlas_->GetPixels();
                         std::copy(old.begin(), old.end(), grown.begin() + static_cast<std::size_t>(oldHeight) * atlas_->width());
                         atlas_->SetPixels(std::move(grown));
+                        ++resizes;
                     }
                     if (entry.width > 0) {
                         entry.atlasX = shelfX_;
@@ -214,7 +218,10 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
     return stored.width > 0 ? &stored : nullptr;
 }
 
+std::uint64_t Font::atlasResizeCount() { return resizes; }
+
 void Font::ClearAtlas() {
+    ++resizes;
     atlasGlyphs_.clear();
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     atlas_->Resize(kAtlasWidth, kAtlasStartHeight);

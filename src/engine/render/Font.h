@@ -63,6 +63,9 @@ public:
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
     // Drops every rasterised glyph (the next draw fills the atlas again).
     void ClearAtlas();
+    // Counts atlas resizes of every font: texture coordinates taken before a resize are stale, so
+    // a frame that saw one is built again.
+    static std::uint64_t atlasResizeCount();
 
 private:
     struct Face;

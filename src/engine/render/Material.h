@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -26,6 +27,8 @@ public:
     BlendMode blend;
     // Drawing order among transparent surfaces; opaque ones draw first.
     int renderQueue = 2000;
+    // Multiplies "_Color" through the mesh's texture coordinates; none draws the colour alone.
+    std::shared_ptr<Texture> mainTexture;
 
     void SetColor(const std::string& property, Color value) { colors_[property] = value; }
     Color GetColor(const std::string& property) const;

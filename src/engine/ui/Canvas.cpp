@@ -82,7 +82,9 @@ void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStar
         if (!graphic->enabled() || graphic->destroyed()) continue;
         if (graphic == maskGraphic && !mask->showMaskGraphic) continue;
         DrawContext context{list, alpha};
+        if (graphic->outsideMask) list.BeginOutsideMask();
         graphic->Draw(context);
+        if (graphic->outsideMask) list.EndOutsideMask();
     }
     ClipRect own;
     if (rectMask && rect) {
@@ -189,6 +191,17 @@ void UiSystem::UpdateLayout(int screenWidth, int screenHeight) {
 
 void UiSystem::BuildDrawList(DrawList& list) {
     UpdateLayout();
+    std::uint64_t resizes = Font::atlasResizeCount();
+    BuildOnce(list);
+    // A glyph atlas that grew while the frame was built moved the texture coordinates of the
+    // glyphs before it; the second pass finds every glyph in place.
+    if (Font::atlasResizeCount() != resizes) {
+        list.Clear();
+        BuildOnce(list);
+    }
+}
+
+void UiSystem::BuildOnce(DrawList& list) {
     for (Canvas* canvas : Canvas::drawOrder()) {
         // An overriding canvas still fades with the groups above it.
         float alpha = 1;

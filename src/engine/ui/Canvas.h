@@ -85,6 +85,9 @@ public:
     static std::vector<RaycastHit> RaycastAll(Vector2 screenPoint);
     // Are children of this object's groups interactable (every CanvasGroup above allows it)?
     static bool GroupsAllowInteraction(const GameObject* object);
+
+private:
+    static void BuildOnce(DrawList& list);
 };
 
 }  // namespace engine::ui

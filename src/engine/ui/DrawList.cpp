@@ -11,6 +11,7 @@ void DrawList::Clear() {
     clips_.clear();
     masks_.clear();
     writingMask_ = false;
+    outsideMask_ = false;
     stencilDepth_ = 0;
     quadCount_ = 0;
 }
@@ -22,6 +23,7 @@ void DrawList::StartBatch(DrawBatch::Kind kind) {
     batch.clipped = !clips_.empty();
     if (batch.clipped) batch.clip = clips_.back();
     batch.stencilDepth = stencilDepth_;
+    batch.outsideMask = outsideMask_ && kind == DrawBatch::Kind::Quads;
     batches_.push_back(std::move(batch));
 }
 
@@ -32,7 +34,7 @@ DrawBatch& DrawList::Current(DrawBatch::Kind kind) {
     } else {
         const DrawBatch& last = batches_.back();
         if (last.kind != kind || last.clipped != clipped || (clipped && !(last.clip == clips_.back())) ||
-            last.stencilDepth != stencilDepth_)
+            last.stencilDepth != stencilDepth_ || last.outsideMask != (outsideMask_ && kind == DrawBatch::Kind::Quads))
             StartBatch(kind);
     }
     return batches_.back();

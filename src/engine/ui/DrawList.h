@@ -34,6 +34,7 @@ struct DrawBatch {
     bool clipped = false;
     ClipRect clip;
     int stencilDepth = 0;  // stencil value the quads must match
+    bool outsideMask = false;  // the quads show only where the stencil differs (a cut-out)
 };
 
 class DrawList {
@@ -58,6 +59,9 @@ public:
     void BeginMask();
     void EndMask();
     void PopMask();
+    // Between these, quads show only outside the current mask (a picture with a hole cut by it).
+    void BeginOutsideMask() { outsideMask_ = true; }
+    void EndOutsideMask() { outsideMask_ = false; }
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
@@ -79,6 +83,7 @@ private:
     };
     std::vector<Mask> masks_;
     bool writingMask_ = false;
+    bool outsideMask_ = false;
     int stencilDepth_ = 0;
     std::size_t quadCount_ = 0;
 };

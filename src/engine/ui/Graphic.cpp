@@ -168,10 +168,8 @@ float Text::preferredHeight() const { return layout().preferredHeight; }
 
 void Text::Draw(DrawContext& context) {
     RectTransform* rt = rectTransform();
-    if (!rt || !font) {
-        if (!font) Settings(0, 0);
-        if (!font || !rt) return;
-    }
+    Settings(0, 0);  // picks the default font when none is set
+    if (!rt || !font) return;
     Color tinted = color * tint;
     float alpha = tinted.a * context.alpha;
     if (alpha <= 0 || text_.empty()) return;

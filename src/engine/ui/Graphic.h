@@ -40,6 +40,8 @@ public:
 
     RectTransform* rectTransform() const { return RectOf(this); }
     virtual void Draw(DrawContext& context) = 0;
+    // Shows only where the mask around it is not (a picture with the mask's shape cut out).
+    bool outsideMask = false;
     // Colour tint used by buttons and tweens on top of `color` (multiplied).
     Color tint = Color::white();
     void CrossFadeColor(Color target) { tint = target; }

@@ -57,11 +57,9 @@ std::size_t InputField::ByteOffset(int characters) const {
 std::string InputField::Validate(const std::string& current, int insertAt, const std::string& typed) const {
     std::string accepted;
     int length = static_cast<int>(SplitCodePoints(current).size());
-    std::string before = current.substr(0, std::min(current.size(), [&] {
-        std::size_t i = 0;
-        for (int k = 0; k < insertAt && i < current.size(); ++k) NextCodePoint(current, i);
-        return i;
-    }()));
+    std::size_t insertByte = 0;
+    for (int k = 0; k < insertAt && insertByte < current.size(); ++k) NextCodePoint(current, insertByte);
+    std::string before = current.substr(0, insertByte);
     for (const std::string& ch : SplitCodePoints(typed)) {
         if (characterLimit > 0 && length >= characterLimit) break;
         unsigned char c = static_cast<unsigned char>(ch[0]);

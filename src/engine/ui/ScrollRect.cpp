@@ -162,10 +162,11 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
 
 void ScrollRect::OnScroll(Vector2 delta) {
     if (!content) return;
-    Vector2 move(horizontal && !vertical ? delta.y : delta.x, -delta.y);
-    if (!vertical) move.y = 0;
-    Vector2 position = content->anchoredPosition() + Vector2(move.x, move.y) * scrollSensitivity * -1.0f;
-    if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - content->anchoredPosition());
+    // A wheel turns a one-way list whichever way it turns; turning it away shows what is above.
+    if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+    if (horizontal && !vertical && std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+    Vector2 position = content->anchoredPosition() + Vector2(delta.x, -delta.y) * scrollSensitivity;
+    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition());
     SetContentPosition(position);
 }
 
@@ -230,7 +231,11 @@ float SnapPager::PagePosition(int page) const {
     return anchoredNow + (view.xMin() - page * view.width) - leftEdgeNow;
 }
 
-void SnapPager::Start() { GoToPage(startPage, false); }
+void SnapPager::Start() {
+    // Opening on the start page is no page change.
+    currentPage_ = std::clamp(startPage, 0, std::max(0, pageCount() - 1));
+    GoToPage(currentPage_, false);
+}
 
 void SnapPager::GoToPage(int page, bool animate) {
     int count = pageCount();
@@ -267,12 +272,7 @@ void SnapPager::OnEndDrag(PointerEventData& data) {
     int page = currentPage_;
     if (moved < -width * 0.5f || (moved < 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) ++page;
     else if (moved > width * 0.5f || (moved > 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) --page;
-    int before = currentPage_;
     GoToPage(page, true);
-    if (currentPage_ == before) {
-        // Back to the same page, still animated.
-        snapping_ = true;
-    }
 }
 
 void SnapPager::LateUpdate() {

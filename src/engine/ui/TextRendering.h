@@ -6,8 +6,9 @@
 
 namespace engine::ui {
 
-// origin: screen position of the layout's rectangle's lower-left corner; scale: screen pixels per
-// canvas unit; the rectangle's corners are given only to rotate nothing (UI text is axis-aligned).
+// origin: screen position of the layout rectangle's lower-left corner; scale: screen pixels per
+// canvas unit. Text is drawn axis-aligned (a rotated text keeps its position, not its angle);
+// alpha multiplies every glyph, colour tags included.
 void AppendText(DrawList& list, Font& font, const TextLayoutResult& layout, float originX, float originY,
                 float scale, Color32 color, float alpha = 1.0f);
 

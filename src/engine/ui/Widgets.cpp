@@ -54,10 +54,7 @@ void Dropdown::ClearOptions() {
 void Dropdown::RefreshShownValue() {
     bool has = value_ >= 0 && value_ < static_cast<int>(options.size());
     if (Text* caption = captionText.get()) caption->SetText(has ? options[value_].text : "");
-    if (Image* image = captionImage.get()) {
-        image->sprite = has ? options[value_].image : nullptr;
-        image->enabled();
-    }
+    if (Image* image = captionImage.get()) image->sprite = has ? options[value_].image : nullptr;
 }
 
 void Dropdown::OnPointerClick(PointerEventData&) {

@@ -54,7 +54,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
     return content;
 }
 
-void WriteAtomically(const std::string& path, std::string_view content) {
+void WriteAtomically(const std::string& path, std::string_view content, Flush flush) {
     std::string temp = path + ".tmp";
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot create", temp, errno);
@@ -74,7 +74,7 @@ void WriteAtomically(const std::string& path, std::string_view content) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd.get()) != 0) abandon("cannot flush", errno);
+    if (flush == Flush::ToDisk && ::fdatasync(fd.get()) != 0) abandon("cannot flush", errno);
     if (::close(fd.release()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());

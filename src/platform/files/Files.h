@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and replacing writes for the stores. A replacing write goes to a temporary file
-// beside the target, is flushed to disk and renamed over the target, so a crash or a full disk
-// leaves either the old file or the new one, never a mix.
+// beside the target and is renamed over it, so a crash or a full disk leaves either the old file
+// or the new one, never a mix.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,9 +18,14 @@ public:
 // The whole content, or nullopt when the file does not exist. Other failures throw FileError.
 std::optional<std::string> ReadAll(const std::string& path);
 
+enum class Flush {
+    ToDisk,    // the new content is on the disk before it replaces the old
+    BySystem,  // big files that can be fetched again: the rename still keeps the old file whole
+};
+
 // Replaces (or creates) the file with `content`. On failure the old file is untouched, the
 // temporary file is removed and FileError is thrown.
-void WriteAtomically(const std::string& path, std::string_view content);
+void WriteAtomically(const std::string& path, std::string_view content, Flush flush = Flush::ToDisk);
 
 bool Exists(const std::string& path);
 

@@ -1,8 +1,6 @@
 #pragma once
 // The one way a name from outside (a track name, a nick, an archive's fields) becomes part of a
-// local path, and the one way a stored file is replaced.
-#include <cstdint>
-#include <span>
+// local path.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,13 +20,5 @@ inline bool IsSafeName(std::string_view name) { return WhyUnsafeName(name).empty
 
 // `folder` + "/" + `name`; throws UnsafeNameError when `name` is not a safe component.
 std::string JoinName(std::string_view folder, std::string_view name);
-
-// Reads a whole file; throws std::runtime_error naming the path when it cannot.
-std::string ReadFile(const std::string& path);
-
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so the old file
-// stays whole until the new one is complete. Throws std::runtime_error naming the path.
-void WriteFileReplacing(const std::string& path, std::string_view bytes);
-void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace platform::files

@@ -147,8 +147,10 @@ private:
     }
 
     void Store(ObjectId id, Node node) {
-        if (!doc_.objects.emplace(id, std::move(node)).second)
-            throw NrbfError("the object id " + std::to_string(id) + " occurs twice");
+        // Ids mostly come in ascending order: the hint makes such an insert cheap.
+        std::size_t before = doc_.objects.size();
+        doc_.objects.emplace_hint(doc_.objects.end(), id, std::move(node));
+        if (doc_.objects.size() == before) throw NrbfError("the object id " + std::to_string(id) + " occurs twice");
     }
 
     const std::string& Library(int32_t id) {

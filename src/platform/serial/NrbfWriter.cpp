@@ -21,6 +21,8 @@ public:
 
     std::vector<uint8_t> Run() {
         out_.reserve(4096 + doc_.objects.size() * 32);
+        queued_.reserve(doc_.objects.size());
+        written_.reserve(doc_.objects.size());
         Byte(RecordType::SerializedStreamHeader);
         Int32(doc_.root);
         Int32(-1);

@@ -136,6 +136,21 @@ constexpr std::array<int8_t, 256> MakeBase64Table() {
 }
 constexpr auto kBase64Table = MakeBase64Table();
 
+// The 12 bits of every pair of Base64 characters (or -1), so a group of four costs two look-ups.
+const int16_t* PairTable() {
+    static const std::vector<int16_t> table = [] {
+        std::vector<int16_t> t(65536, -1);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                if (kBase64Table[a] >= 0 && kBase64Table[b] >= 0) {
+                    // Indexed by the two bytes as they lie in memory, first one low.
+                    t[a | b << 8] = static_cast<int16_t>(kBase64Table[a] << 6 | kBase64Table[b]);
+                }
+        return t;
+    }();
+    return table.data();
+}
+
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     auto flush = [&](std::size_t i) { out.append(text.data() + plain, i - plain); plain = i + 1; };
@@ -147,6 +162,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
             case '>': flush(i); out += "&gt;"; break;
             // A raw carriage return would be folded into the line end by every reader.
             case '\r': flush(i); out += "&#xD;"; break;
+            case '\0':
+                throw XmlError("a text holds a NUL character, which no XML file can carry");
             default:
                 if (c < 0x20 && c != '\t' && c != '\n') {
                     flush(i);
@@ -200,36 +217,53 @@ std::string EncodeBase64(std::span<const uint8_t> bytes) {
 }
 
 Bytes DecodeBase64(std::string_view text, std::string_view field) {
-    Bytes out;
-    out.reserve(text.size() / 4 * 3);
+    Bytes out(text.size() / 4 * 3 + 3);
+    uint8_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    // Whole groups of four at a time; white space and the padded end go the careful way below.
+    const int16_t* pairs = PairTable();
+    while (end - p >= 4) {
+        int32_t hi = pairs[p[0] | p[1] << 8], lo = pairs[p[2] | p[3] << 8];
+        if ((hi | lo) < 0) break;
+        uint32_t v = uint32_t(hi) << 12 | uint32_t(lo);
+        o[0] = uint8_t(v >> 16);
+        o[1] = uint8_t(v >> 8);
+        o[2] = uint8_t(v);
+        o += 3;
+        p += 4;
+    }
     uint32_t acc = 0;
     int have = 0, padding = 0;
-    for (char c : text) {
-        if (IsXmlSpace(c)) continue;
-        if (c == '=') {
+    for (; p < end; ++p) {
+        char ch = static_cast<char>(*p);
+        if (IsXmlSpace(ch)) continue;
+        if (ch == '=') {
             ++padding;
             continue;
         }
-        int8_t v = kBase64Table[static_cast<unsigned char>(c)];
+        int8_t v = kBase64Table[*p];
         if (v < 0 || padding) BadValue(text, field, "Base64");
         acc = acc << 6 | uint32_t(v);
         if (++have == 4) {
-            out.push_back(uint8_t(acc >> 16));
-            out.push_back(uint8_t(acc >> 8));
-            out.push_back(uint8_t(acc));
+            if (o + 3 > out.data() + out.size()) BadValue(text, field, "Base64");
+            o[0] = uint8_t(acc >> 16);
+            o[1] = uint8_t(acc >> 8);
+            o[2] = uint8_t(acc);
+            o += 3;
             acc = 0;
             have = 0;
         }
     }
-    if (have == 0 && padding == 0) return out;
     if (have == 2 && padding == 2) {
-        out.push_back(uint8_t(acc >> 4));
+        *o++ = uint8_t(acc >> 4);
     } else if (have == 3 && padding == 1) {
-        out.push_back(uint8_t(acc >> 10));
-        out.push_back(uint8_t(acc >> 2));
-    } else {
+        *o++ = uint8_t(acc >> 10);
+        *o++ = uint8_t(acc >> 2);
+    } else if (have != 0 || padding != 0) {
         BadValue(text, field, "Base64");
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -286,63 +320,31 @@ void ThrowUnwritableEnum(std::string_view field) {
 
 void ThrowBadEnum(std::string_view text, std::string_view field) { BadValue(text, field, "a member name"); }
 
-// White space alone reads as an empty text, as the .NET reader gives it.
-std::string ElementText(pugi::xml_node element, std::string_view field) {
-    pugi::xml_node only = element.first_child();
-    if (!only) return {};
-    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
-        std::string_view value = only.value();
-        return TrimXmlSpace(value).empty() ? std::string() : std::string(value);
-    }
-    std::string text;
-    for (pugi::xml_node child = only; child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
-    }
-    if (TrimXmlSpace(text).empty()) text.clear();
-    return text;
+std::string_view ElementText(const XmlDocument::Element& element, std::string_view field) {
+    if (element.hasChildElements())
+        throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
+    std::string_view text = element.text();
+    return TrimXmlSpace(text).empty() ? std::string_view() : text;
 }
 
-bool IsOurs(pugi::xml_node element, std::string_view name) {
-    if (element.type() != pugi::node_element || name != element.name()) return false;
-    pugi::xml_attribute ns = element.attribute("xmlns");
-    return !ns || !*ns.value();
-}
-
-pugi::xml_node FindChild(pugi::xml_node parent, pugi::xml_node& hint, std::string_view name) {
-    for (pugi::xml_node child = hint; child; child = child.next_sibling())
-        if (IsOurs(child, name)) {
-            hint = child.next_sibling();
+uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name) {
+    for (uint32_t child = hint; child != XmlDocument::kNone; child = doc.at(child).nextSibling)
+        if (IsOurs(doc.at(child), name)) {
+            hint = doc.at(child).nextSibling;
             return child;
         }
-    for (pugi::xml_node child = parent.first_child(); child && child != hint; child = child.next_sibling())
-        if (IsOurs(child, name)) {
-            hint = child.next_sibling();
+    for (uint32_t child = doc.at(parent).firstChild; child != XmlDocument::kNone && child != hint;
+         child = doc.at(child).nextSibling)
+        if (IsOurs(doc.at(child), name)) {
+            hint = doc.at(child).nextSibling;
             return child;
         }
-    return {};
+    return XmlDocument::kNone;
 }
 
-void ParseDocument(pugi::xml_document& doc, char* text, std::size_t size, std::string_view rootName) {
-    pugi::xml_parse_result result =
-        doc.load_buffer_inplace(text, size, pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
-    if (!result)
-        throw XmlError(std::string("not well-formed XML: ") + result.description() + " at offset " +
-                       std::to_string(result.offset));
-    pugi::xml_node root;
-    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element) {
-            if (root) throw XmlError("not well-formed XML: more than one root element");
-            root = node;
-        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-            throw XmlError("not well-formed XML: text outside the root element");
-        }
-    }
-    if (!root) throw XmlError("not well-formed XML: no root element");
-    if (!IsOurs(root, rootName))
-        throw XmlError("the root element is '" + std::string(root.name()) + "', not '" + std::string(rootName) + "'");
+void CheckRoot(const XmlDocument& doc, std::string_view rootName) {
+    if (!IsOurs(doc.root(), rootName))
+        throw XmlError("the root element is " + Quote(doc.root().name()) + ", not '" + std::string(rootName) + "'");
 }
 
 }  // namespace detail

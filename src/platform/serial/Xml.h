@@ -31,9 +31,8 @@
 #include <type_traits>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "platform/serial/EnumNames.h"
+#include "platform/serial/XmlDocument.h"
 
 namespace platform::xml {
 
@@ -100,16 +99,19 @@ public:
 [[noreturn]] void ThrowUnwritableEnum(std::string_view field);
 [[noreturn]] void ThrowBadEnum(std::string_view text, std::string_view field);
 
-// The text of a value element (character data and CDATA joined); throws when it holds elements.
-std::string ElementText(pugi::xml_node element, std::string_view field);
+// The text of a value element; throws when it holds elements. White space alone reads as an
+// empty text, as the .NET reader gives it.
+std::string_view ElementText(const XmlDocument::Element& element, std::string_view field);
 
 // The first child element named `name`, searched from `hint` on and then from the start, so
 // that files in field order are read in one pass. Elements that set a namespace of their own
 // are not ours and never match.
-pugi::xml_node FindChild(pugi::xml_node parent, pugi::xml_node& hint, std::string_view name);
-bool IsOurs(pugi::xml_node element, std::string_view name);
+uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name);
+inline bool IsOurs(const XmlDocument::Element& element, std::string_view name) {
+    return element.name() == name && !element.foreignNamespace();
+}
 
-void ParseDocument(pugi::xml_document& doc, char* text, std::size_t size, std::string_view rootName);
+void CheckRoot(const XmlDocument& doc, std::string_view rootName);
 
 }  // namespace detail
 
@@ -165,61 +167,60 @@ private:
 
 class Reader {
 public:
-    explicit Reader(pugi::xml_node element) : element_(element), hint_(element.first_child()) {}
+    Reader(const XmlDocument& doc, uint32_t element) : doc_(doc), element_(element), hint_(doc.at(element).firstChild) {}
 
     template <typename T>
     void operator()(std::string_view name, T& value) {
         if constexpr (IsVector<T>::value) {
             // Every element of that name adds its items, as the serializer appends to the list.
-            for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
-                if (detail::IsOurs(child, name)) AppendItems(child, value);
+            for (uint32_t child = doc_.at(element_).firstChild; child != XmlDocument::kNone; child = doc_.at(child).nextSibling)
+                if (detail::IsOurs(doc_.at(child), name)) AppendItems(child, value);
         } else {
-            pugi::xml_node child = detail::FindChild(element_, hint_, name);
-            if (child) Value(child, name, value);
+            uint32_t child = detail::FindChild(doc_, element_, hint_, name);
+            if (child != XmlDocument::kNone) Value(child, name, value);
         }
     }
 
 private:
-    static void Value(pugi::xml_node e, std::string_view name, std::string& v) { v = detail::ElementText(e, name); }
-    static void Value(pugi::xml_node e, std::string_view name, std::optional<std::string>& v) {
-        v = detail::ElementText(e, name);
-    }
-    static void Value(pugi::xml_node e, std::string_view name, std::optional<Bytes>& v) {
-        v = DecodeBase64(detail::ElementText(e, name), name);
-    }
-    static void Value(pugi::xml_node e, std::string_view name, bool& v) { v = ParseBool(detail::ElementText(e, name), name); }
-    static void Value(pugi::xml_node e, std::string_view name, int32_t& v) { v = ParseInt32(detail::ElementText(e, name), name); }
-    static void Value(pugi::xml_node e, std::string_view name, int64_t& v) { v = ParseInt64(detail::ElementText(e, name), name); }
-    static void Value(pugi::xml_node e, std::string_view name, float& v) { v = ParseFloat(detail::ElementText(e, name), name); }
-    static void Value(pugi::xml_node e, std::string_view name, double& v) { v = ParseDouble(detail::ElementText(e, name), name); }
+    std::string_view Text(uint32_t e, std::string_view name) const { return detail::ElementText(doc_.at(e), name); }
+
+    void Value(uint32_t e, std::string_view name, std::string& v) const { v = Text(e, name); }
+    void Value(uint32_t e, std::string_view name, std::optional<std::string>& v) const { v = std::string(Text(e, name)); }
+    void Value(uint32_t e, std::string_view name, std::optional<Bytes>& v) const { v = DecodeBase64(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, bool& v) const { v = ParseBool(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, int32_t& v) const { v = ParseInt32(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, int64_t& v) const { v = ParseInt64(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, float& v) const { v = ParseFloat(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, double& v) const { v = ParseDouble(Text(e, name), name); }
 
     template <serial::NamedEnum E>
-    static void Value(pugi::xml_node e, std::string_view name, E& v) {
-        std::string text = detail::ElementText(e, name);
+    void Value(uint32_t e, std::string_view name, E& v) const {
+        std::string_view text = Text(e, name);
         auto parsed = serial::EnumFromName<E>(text);
         if (!parsed) detail::ThrowBadEnum(text, name);
         v = *parsed;
     }
 
     template <XmlRecord R>
-    static void Value(pugi::xml_node e, std::string_view, R& record) {
-        Reader nested(e);
+    void Value(uint32_t e, std::string_view, R& record) const {
+        Reader nested(doc_, e);
         R::Fields(record, nested);
     }
 
     template <typename T>
-    static void AppendItems(pugi::xml_node list, std::vector<T>& out) {
+    void AppendItems(uint32_t list, std::vector<T>& out) const {
         constexpr std::string_view item = ItemName<T>();
-        for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
-            if (!detail::IsOurs(child, item)) continue;
+        for (uint32_t child = doc_.at(list).firstChild; child != XmlDocument::kNone; child = doc_.at(child).nextSibling) {
+            if (!detail::IsOurs(doc_.at(child), item)) continue;
             T value{};
             Value(child, item, value);
             out.push_back(std::move(value));
         }
     }
 
-    pugi::xml_node element_;
-    pugi::xml_node hint_;
+    const XmlDocument& doc_;
+    uint32_t element_;
+    uint32_t hint_;
 };
 
 // The whole document of `record`: declaration, root with the namespace declarations, fields.
@@ -241,13 +242,18 @@ std::string WriteDocument(const R& record) {
 // Reads a document whose root must be the record's element. `text` is parsed in place and left
 // changed (large archives are read without a copy).
 template <XmlRecord R>
-R ReadDocumentInPlace(std::string& text) {
-    pugi::xml_document doc;
-    detail::ParseDocument(doc, text.data(), text.size(), R::kXmlName);
+R ReadDocumentInPlace(char* data, std::size_t size) {
+    XmlDocument doc(data, size);
+    detail::CheckRoot(doc, R::kXmlName);
     R record{};
-    Reader reader(doc.document_element());
+    Reader reader(doc, doc.rootIndex());
     R::Fields(record, reader);
     return record;
+}
+
+template <XmlRecord R>
+R ReadDocumentInPlace(std::string& text) {
+    return ReadDocumentInPlace<R>(text.data(), text.size());
 }
 
 template <XmlRecord R>

@@ -125,3 +125,46 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     for (char32_t c : {U'A', U'é', U'Ж', char32_t(0x1F600)}) AppendUtf8(back, c);
     EXPECT_EQ(back, text.substr(0, text.size() - 1));
 }
+
+TEST_F(TextLayoutTest, FontsLoadFromFilesAndFillTheAtlasOnlyWhenDrawn) {
+    std::string error;
+    EXPECT_FALSE(Font::Load(dataPath() + "/missing.ttf", {}, {}, {}, &error));
+    EXPECT_NE(error.find("missing.ttf"), std::string::npos);
+    // A serif face with no styled files: bold and italic are made from the regular face.
+    auto serif = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(serif);
+    EXPECT_NE(serif->Glyph(U'W', 20).advance, font->Glyph(U'W', 20).advance);
+    EXPECT_GT(serif->Glyph(U'a', 20, FontStyle::Bold).advance, serif->Glyph(U'a', 20).advance);
+    // Measuring rasterises nothing; drawing packs each glyph once per pixel size.
+    auto revision = serif->atlas()->revision();
+    TextSettings s = Settings();
+    s.font = serif.get();
+    LayoutText("Measure only", s);
+    EXPECT_EQ(serif->atlas()->revision(), revision);
+    const AtlasGlyph* a = serif->AtlasEntry(U'Ж', 20);
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->width, 5);
+    EXPECT_EQ(serif->AtlasEntry(U'Ж', 20), a);
+    EXPECT_EQ(serif->AtlasEntry(U' ', 20), nullptr);
+    EXPECT_GT(serif->atlas()->GetPixel(a->atlasX + a->width / 2, serif->atlas()->height() - 1 - (a->atlasY + a->height / 2)).a, 0);
+}
+
+TEST_F(TextLayoutTest, AtlasGrowsAndKeepsEarlierGlyphs) {
+    auto big = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(big);
+    int startHeight = big->atlas()->height();
+    const AtlasGlyph* first = big->AtlasEntry(U'Ш', 180);
+    ASSERT_NE(first, nullptr);
+    AtlasGlyph kept = *first;
+    auto coverageAt = [&](const AtlasGlyph& g) {
+        const Texture& atlas = *big->atlas();
+        int sum = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) sum += atlas.GetPixel(g.atlasX + x, atlas.height() - 1 - (g.atlasY + y)).a;
+        return sum;
+    };
+    int before = coverageAt(kept);
+    for (char32_t c = U'А'; c <= U'Я'; ++c) ASSERT_NE(big->AtlasEntry(c, 180), nullptr);
+    EXPECT_GT(big->atlas()->height(), startHeight);
+    EXPECT_EQ(coverageAt(kept), before);
+}

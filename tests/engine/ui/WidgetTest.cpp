@@ -410,3 +410,62 @@ TEST_F(WidgetTest, DropdownSelectorAndProgressBar) {
     bar->SetValue(3);
     EXPECT_FLOAT_EQ(bar->value(), 1);
 }
+
+TEST_F(WidgetTest, InputFieldSelectionAndClipboard) {
+    GameObject* o = Box("Chat", canvasObject->transform(), 100, 300, 300, 40);
+    o->AddComponent<Image>();
+    GameObject* textObject = CreateUiObject("Text", o->transform());
+    RectOf(textObject)->StretchToParent();
+    auto* field = o->AddComponent<InputField>();
+    field->textComponent = textObject->AddComponent<Text>();
+    field->SetText("hello world");
+    Tap("Canvas/Chat");
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->caretPosition(), 11);
+    Input::Key(KeyCode::LeftShift, true);
+    for (int i = 0; i < 5; ++i) Press(KeyCode::LeftArrow);
+    Input::Key(KeyCode::LeftShift, false);
+    EXPECT_EQ(field->SelectedText(), "world");
+    Input::Key(KeyCode::LeftControl, true);
+    Press(KeyCode::C);
+    Input::Key(KeyCode::LeftControl, false);
+    EXPECT_EQ(Input::clipboard(), "world");
+    Type("there");
+    EXPECT_EQ(field->text(), "hello there");
+    Press(KeyCode::Home);
+    Type(">");
+    EXPECT_EQ(field->text(), ">hello there");
+    // The caret and selection are drawn while focused, nothing when not.
+    DrawList focused, idle;
+    UiSystem::BuildDrawList(focused);
+    field->DeactivateInputField();
+    UiSystem::BuildDrawList(idle);
+    EXPECT_GT(focused.quadCount(), idle.quadCount());
+    EXPECT_FALSE(field->submittedThisFrame());
+}
+
+TEST_F(WidgetTest, CanvasGroupsFadeAndMasksClipTheDrawList) {
+    GameObject* panel = Box("Panel", canvasObject->transform(), 0, 0, 100, 100);
+    panel->AddComponent<Image>()->color = Color(1, 1, 1, 0.5f);
+    auto* group = panel->AddComponent<CanvasGroup>();
+    group->alpha = 0.5f;
+    GameObject* child = Box("Child", panel->transform(), 10, 10, 20, 20);
+    child->AddComponent<Image>();
+    DrawList list;
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.vertices().size(), 8u);
+    EXPECT_EQ(list.vertices()[0].color.a, 64);   // 0.5 * 0.5
+    EXPECT_EQ(list.vertices()[4].color.a, 128);  // 0.5
+    group->alpha = 0;
+    list.Clear();
+    UiSystem::BuildDrawList(list);
+    EXPECT_EQ(list.quadCount(), 0u);
+    group->alpha = 1;
+    panel->AddComponent<Mask>()->showMaskGraphic = false;
+    list.Clear();
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.batches().size(), 3u);
+    EXPECT_EQ(list.batches()[0].kind, DrawBatch::Kind::MaskPush);
+    EXPECT_EQ(list.batches()[1].stencilDepth, 1);
+    EXPECT_EQ(list.batches()[2].kind, DrawBatch::Kind::MaskPop);
+}

@@ -192,7 +192,7 @@ void Renderer::DrawUi(const ui::DrawList& list) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        bool needsStencil = batch.stencilDepth > 0 || batch.kind != ui::DrawBatch::Kind::Quads;
+        bool needsStencil = batch.stencilDepth > 0 || batch.outsideMask || batch.kind != ui::DrawBatch::Kind::Quads;
         if (needsStencil != stencilOn) {
             if (needsStencil) glEnable(GL_STENCIL_TEST);
             else glDisable(GL_STENCIL_TEST);
@@ -202,7 +202,7 @@ void Renderer::DrawUi(const ui::DrawList& list) {
             case ui::DrawBatch::Kind::Quads:
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glStencilMask(0x00);
-                glStencilFunc(GL_EQUAL, batch.stencilDepth, 0xFF);
+                glStencilFunc(batch.outsideMask ? GL_NOTEQUAL : GL_EQUAL, batch.stencilDepth, 0xFF);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
                 glUniform1f(alphaCutUniform_, -1.0f);
                 break;

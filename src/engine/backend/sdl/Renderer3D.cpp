@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/backend/sdl/GlTextures.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneGather.h"
@@ -17,16 +18,19 @@ const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec4 vColor;
+out vec2 vUv;
 void main() {
     vNormal = uNormalMatrix * aNormal;
     vLocal = aPosition;
     vColor = aColor;
+    vUv = aUv;
     gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
 }
 )";
@@ -37,10 +41,13 @@ precision highp float;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec4 vColor;
+in vec2 vUv;
 uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform float uThreshold;
 uniform vec3 uLightDirection;
+uniform sampler2D uTexture;
+uniform float uTextured;
 out vec4 fragColor;
 float cellNoise(vec3 p) {
     p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
@@ -50,8 +57,8 @@ float cellNoise(vec3 p) {
 void main() {
     if (cellNoise(floor(vLocal * 12.0)) < uThreshold) discard;
     float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-    vec3 lit = uColor.rgb * vColor.rgb * (0.45 + 0.55 * diffuse);
-    fragColor = vec4(lit + uEmission.rgb, uColor.a * vColor.a);
+    vec4 base = uColor * vColor * mix(vec4(1.0), texture(uTexture, vUv), uTextured);
+    fragColor = vec4(base.rgb * (0.45 + 0.55 * diffuse) + uEmission.rgb, base.a);
 }
 )";
 
@@ -270,12 +277,13 @@ Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh)
     gpu.source = mesh;
     gpu.version = mesh->version();
     std::vector<float> interleaved;
-    interleaved.reserve(mesh->vertices.size() * 10);
+    interleaved.reserve(mesh->vertices.size() * 12);
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
         const Vector3 p = mesh->vertices[i];
         const Vector3 n = i < mesh->normals.size() ? mesh->normals[i] : Vector3::up();
         const Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::white();
-        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+        const Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2();
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
     }
     std::vector<std::uint32_t> indices;
     gpu.ranges.clear();
@@ -288,13 +296,15 @@ Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 10 * sizeof(float);
+    const GLsizei stride = 12 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
     glBindVertexArray(0);
     return gpu;
 }
@@ -404,6 +414,9 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
     glUniform3f(U(litProgram_, "uLightDirection"), light.x, light.y, light.z);
     const GLint model = U(litProgram_, "uModel"), normalMatrix = U(litProgram_, "uNormalMatrix");
     const GLint color = U(litProgram_, "uColor"), emission = U(litProgram_, "uEmission"), threshold = U(litProgram_, "uThreshold");
+    const GLint textured = U(litProgram_, "uTextured");
+    glUniform1i(U(litProgram_, "uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
     for (const Item& item : items) {
         GpuMesh& gpu = Upload(item.draw->mesh);
         const auto [first, count] = gpu.ranges[item.submesh];
@@ -420,6 +433,9 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
         SetColor(color, c);
         SetColor(emission, item.material->GetColor(Material::kEmissionColor));
         glUniform1f(threshold, item.material->HasProperty(Material::kThreshold) ? item.material->GetFloat(Material::kThreshold) : -1.0f);
+        const GLuint texture = UploadTexture(item.material->mainTexture.get());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1f(textured, texture ? 1.0f : 0.0f);
         SetBlend(item.material->blend);
         glDepthMask(item.material->blend == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
         glBindVertexArray(gpu.vao);
@@ -427,6 +443,7 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
         ++stats_.meshDraws;
     }
     glDepthMask(GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Renderer3D::DrawDynamic(const std::vector<float>& vertices, BlendMode blend, const Matrix4x4& viewProjection)

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -24,6 +25,18 @@ bool SdlBackend::Open() {
     if (!renderer_) {
         window_.reset();
         return false;
+    }
+    scene3d_ = Renderer3D::Create();
+    if (scene3d_) {
+        Renderer3D* scene = scene3d_.get();
+        renderer_->sceneDrawer = [scene](const FrameInfo& frame) { scene->DrawMainCamera(frame.width, frame.height); };
+    } else {
+        Log::Warning("SdlBackend: no 3D renderer; only the interface is drawn");
+    }
+    if (openAudio) {
+        audio_ = std::make_unique<SdlAudioDevice>();
+        // Without a sound device the game still runs, silently (the device logs why).
+        if (!audio_->Open(SdlAudioDevice::Settings{}, AudioMixer::Main())) audio_.reset();
     }
     Time::UseFrameClock(false);
     lastFrame_ = std::chrono::steady_clock::now();
@@ -62,16 +75,20 @@ void SdlBackend::Draw() {
 }
 
 void SdlBackend::Pace() {
-    // With vsync the swap already waits; otherwise sleep off what is left of the target frame.
-    if (window_ && window_->vsync()) return;
+    // Vsync alone is not enough: the offscreen driver and some desktops swap at once. The target
+    // frame rate (60 when none is set) is always kept; a real vsync at 60 Hz leaves nothing to wait.
     int fps = Application::targetFrameRate();
-    if (fps <= 0) return;
+    if (fps <= 0) fps = 60;
     auto frame = std::chrono::duration<double>(1.0 / fps);
     auto elapsed = std::chrono::steady_clock::now() - lastFrame_;
     if (elapsed < frame) std::this_thread::sleep_for(frame - elapsed);
 }
 
 void SdlBackend::Close() {
+    if (audio_) audio_->Close();
+    audio_.reset();
+    if (renderer_) renderer_->sceneDrawer = nullptr;
+    scene3d_.reset();
     renderer_.reset();
     window_.reset();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The desktop backend for the frame loop (engine::RunGame): an SDL window with a GLES 3 context,
-// SDL events into Input, the 3D pass (Renderer::sceneDrawer, set by the 3D and audio code) and
-// then the UI of every canvas, vsync or a paced target frame rate, and shots to PNG files.
+// SDL events into Input, each frame the 3D scene as the main camera sees it (Renderer3D through
+// Renderer::sceneDrawer) and then the UI of every canvas, vsync or a paced target frame rate,
+// shots to PNG files, and the sound device pulling the main mixer.
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/Renderer3D.h"
+#include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Backend.h"
 #include "engine/ui/DrawList.h"
@@ -29,6 +32,8 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
     Color clearColor{0, 0, 0, 1};
+    // Set before Open: tests of the picture leave the sound device alone.
+    bool openAudio = true;
     Window* window() const { return window_.get(); }
     Renderer* renderer() const { return renderer_.get(); }
     const ui::DrawList& lastDrawList() const { return drawList_; }
@@ -37,6 +42,8 @@ private:
     WindowOptions options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Renderer3D> scene3d_;
+    std::unique_ptr<SdlAudioDevice> audio_;
     ui::DrawList drawList_;
     std::string screenshotPath_;
     std::chrono::steady_clock::time_point lastFrame_;

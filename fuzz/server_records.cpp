@@ -1,0 +1,33 @@
+// link: korvane_net
+// Server records read from arbitrary JSON: a clear JsonError or a record that writes back out,
+// never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "net/AccountRecords.h"
+#include "net/ReplayRecords.h"
+
+template <typename Record>
+static void ReadAndWrite(const platform::json::Json& json) {
+    try {
+        Record record = Record::FromJson(json);
+        (void)platform::json::Dump(record.ToJson());
+    } catch (const platform::json::JsonError&) {
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    platform::json::Json json;
+    try {
+        json = platform::json::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const platform::json::JsonError&) {
+        return 0;
+    }
+    ReadAndWrite<KorvaneServer::Multiplayer::Accounts::AccountData>(json);
+    ReadAndWrite<KorvaneServer::Dtos::Mapping::ReplayData>(json);
+    ReadAndWrite<OperationMessage>(json);
+    ReadAndWrite<Notifications::NotificationInfo>(json);
+    ReadAndWrite<KorvaneServer::Models::Database::PurchaseModel>(json);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "engine/backend/sdl/SceneAndSound.h"
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/backend/sdl/Renderer.h"
+
+namespace engine::sdl {
+
+SceneAndSound::~SceneAndSound()
+{
+    Detach();
+}
+
+void SceneAndSound::Attach(Renderer& renderer, const SdlAudioDevice::Settings& audio)
+{
+    Detach();
+    renderer_ = &renderer;
+    // The 3D renderer is made on the first frame, when the window's GL context is surely current.
+    renderer.sceneDrawer = [this](const FrameInfo& frame) {
+        if (!scene_ && !sceneFailed_) {
+            scene_ = Renderer3D::Create();
+            sceneFailed_ = !scene_;
+        }
+        if (scene_)
+            scene_->DrawMainCamera(frame.width, frame.height);
+    };
+    audio_.Open(audio, AudioMixer::Main());
+}
+
+void SceneAndSound::Detach()
+{
+    audio_.Close();
+    if (renderer_) {
+        renderer_->sceneDrawer = nullptr;
+        renderer_ = nullptr;
+    }
+    scene_.reset();
+    sceneFailed_ = false;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,36 @@
+#pragma once
+// What the desktop backend adds for the 3D world and for sound: the 3D renderer in the window
+// renderer's scene step (drawing the main camera's view) and the audio device pulling the mixer.
+// The backend calls Attach once its window renderer exists.
+#include <memory>
+
+#include "engine/backend/sdl/Renderer3D.h"
+#include "engine/backend/sdl/SdlAudioDevice.h"
+
+namespace engine::sdl {
+
+class Renderer;
+
+class SceneAndSound {
+public:
+    SceneAndSound() = default;
+    ~SceneAndSound();
+    SceneAndSound(const SceneAndSound&) = delete;
+    SceneAndSound& operator=(const SceneAndSound&) = delete;
+
+    // Hooks the 3D pass into `renderer` and opens the audio device. Without a usable audio device
+    // the game runs silent (logged); without working shaders it draws no 3D (logged).
+    void Attach(Renderer& renderer, const SdlAudioDevice::Settings& audio = {});
+    void Detach();
+
+    const SdlAudioDevice& audio() const { return audio_; }
+    Renderer3D* scene() const { return scene_.get(); }
+
+private:
+    Renderer* renderer_ = nullptr;
+    std::unique_ptr<Renderer3D> scene_;
+    bool sceneFailed_ = false;
+    SdlAudioDevice audio_;
+};
+
+}  // namespace engine::sdl
