@@ -256,14 +256,10 @@ void HubConnection::Impl::Queue(const std::shared_ptr<Session>& s, std::string t
 asio::awaitable<void> HubConnection::Impl::WriteLoop(std::shared_ptr<Session> s) {
     error_code ec;
     while (!s->outbox.empty()) {
-        // Everything queued meanwhile goes out as one frame: the protocol allows several
-        // messages per frame, and under load this saves a write per call.
+        // One message per frame: measured against the local server, joining queued messages
+        // into one frame made many calls in flight slower, not faster.
         std::string text = std::move(s->outbox.front());
         s->outbox.pop_front();
-        while (!s->outbox.empty() && text.size() < (64u << 10)) {
-            text += s->outbox.front();
-            s->outbox.pop_front();
-        }
         co_await s->WithSocket([&](auto& ws) { return ws.async_write(asio::buffer(text), Await(ec)); });
         if (ec) {
             s->outbox.clear();

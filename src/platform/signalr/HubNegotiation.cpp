@@ -120,6 +120,11 @@ asio::awaitable<void> HubConnection::Impl::OpenSocket(std::shared_ptr<Session> s
         if (ec) throw HubError("cannot connect to " + hub.hostHeader() + ": " + Describe(ec));
     }
     if (s->finished) co_return;
+    // Calls and pings are small and want to leave at once.
+    s->WithSocket([](auto& ws) {
+        error_code ignored;
+        beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
+    });
 
     std::string target = SocketTarget(hub, connectionToken);
     std::string host = hub.hostHeader();
