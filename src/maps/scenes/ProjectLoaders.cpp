@@ -43,8 +43,7 @@ engine::Routine ProjectLoaderMap::LoadProject(SceneloadParameters parameters) {
     auto location = ProjectManagement::MapLocation::Of(parameters.Trackname(), parameters.Map->MapperNick);
     auto project = ReadProject(location.basePath + ".kru");
     LoadingData::project = project;
-    co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)),
-                                                LoadingData::aclip);
+    co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)), LoadingData::aclip);
     if (project->hasImage) {
         // A cover that cannot be read only costs the picture (logged); the map still plays.
         LoadingData::cover = ProjectManager::LoadSprite(location.basePath + std::string(Project::ToString(project->imageExtension)));
