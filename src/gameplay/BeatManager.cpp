@@ -6,7 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/HPManager.h"
+#include "gameplay/LobbyGame.h"
+#include "gameplay/hp/HPManager.h"
 #include "maps/AdvancedSaveManager.h"
 #include "maps/SSytem.h"
 #include "maps/SettingsManager.h"
@@ -129,7 +130,7 @@ float BeatManager::GetNormalizedTime(const BeatCubeClass& cls) const {
 }
 
 void BeatManager::ProcessSpawnCycle() {
-    if (!InGame::Multiplayer::LobbyGame::IsRunning() && hp && !hp->isAlive) return;
+    if (!InGame::Game::LobbyGame::RunningLobbyId().has_value() && hp && !hp->isAlive) return;
     std::size_t kept = 0;
     std::vector<BeatCubeClass*> due;
     for (BeatCubeClass* beat : Beats) {

@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 #include "engine/render/Camera.h"
 #include "gameplay/IBeat.h"
+#include "gameplay/PlayLinks.h"
 #include "maps/BeatCubeClass.h"
 
 class GameManager;
@@ -37,7 +38,7 @@ public:
     int effectsPlayed = 0;
 };
 
-class BeatManager : public engine::Component {
+class BeatManager : public engine::Component, public GameOverHandler {
 public:
     static inline engine::Ref<BeatManager> instance;
 
@@ -84,7 +85,7 @@ public:
     bool CanSkip() const;
     float GetSkipTime() const;
     void Skip();
-    void OnGameOver();
+    void OnGameOver() override;
 
     // The lane a beat with a lane outside 0..3 is moved to, once, with a warning.
     static int ValidLane(BeatCubeClass& beat);

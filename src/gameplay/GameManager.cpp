@@ -11,7 +11,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BeatManager.h"
-#include "gameplay/HPManager.h"
+#include "gameplay/LobbyGame.h"
+#include "gameplay/hp/HPManager.h"
 #include "gameplay/ScoringManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
@@ -76,7 +77,11 @@ void GameManager::Awake() {
         LoadThroughController(SceneloadParameters::GoToMenuPreset());
         return;
     }
-    if (scoringManager) scoringManager->OnGameStart(*mapData, difficultyInfo, difficulty, load_->Type, load_->Mods);
+    if (scoringManager) {
+        // An own audio file has no project: its difficulty is the scene's plain one.
+        static const Difficulty kPlain;
+        scoringManager->OnGameStart(*mapData, load_->difficultyInfo, difficulty ? *difficulty : kPlain, load_->Type, load_->Mods);
+    }
     if (modsBar) modsBar->Refresh(load_->Mods);
     PrepareAudio(*load_);
     ApplySettings();
@@ -245,12 +250,7 @@ std::string GameManager::SecondsToString(float s) {
 }
 
 Ranking::Grade GameManager::GetRuntimeGrade(float accuracy, int misses) {
-    if (accuracy == 1) return Ranking::Grade::SS;
-    if (accuracy >= 0.96f && misses < 3) return Ranking::Grade::S;
-    if (accuracy >= 0.93f) return Ranking::Grade::A;
-    if (accuracy >= 0.7f) return Ranking::Grade::B;
-    if (accuracy >= 0.5f) return Ranking::Grade::C;
-    return Ranking::Grade::D;
+    return InGame::Game::ScoringManager::GetRuntimeGrade(accuracy, misses);
 }
 
 void GameManager::CheckFingerPause() {
@@ -268,7 +268,7 @@ void GameManager::CheckFingerPause() {
 void GameManager::Pause() {
     if (pausePanel) pausePanel->SetActive(true);
     bool ownAudio = loadType() == LoadType::AudioFile;
-    if (InGame::Multiplayer::LobbyGame::IsRunning()) {
+    if (InGame::Game::LobbyGame::RunningLobbyId().has_value()) {
         if (asource) asource->setMute(true);
         if (ownAudio && spectrumAsource) spectrumAsource->setMute(true);
         return;
@@ -284,7 +284,7 @@ void GameManager::Pause() {
 void GameManager::Unpause() {
     if (pausePanel) pausePanel->SetActive(false);
     bool ownAudio = loadType() == LoadType::AudioFile;
-    if (InGame::Multiplayer::LobbyGame::IsRunning()) {
+    if (InGame::Game::LobbyGame::RunningLobbyId().has_value()) {
         if (asource) asource->setMute(false);
         if (ownAudio && spectrumAsource) spectrumAsource->setMute(false);
         return;
@@ -315,7 +315,7 @@ Routine GameManager::Resume() {
 
 void GameManager::Exit() {
     if (accountManager) accountManager->UpdateSessionTime();
-    if (InGame::Multiplayer::LobbyGame::IsRunning()) InGame::Multiplayer::LobbyGame::LeftGame();
+    if (InGame::Game::LobbyGame::RunningLobbyId().has_value()) InGame::Multiplayer::LeftLobbyGame();
     LoadThroughController(SceneloadParameters::GoToMenuPreset());
 }
 

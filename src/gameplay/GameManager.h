@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "gameplay/IBeat.h"
+#include "gameplay/PlayLinks.h"
 #include "gameplay/PlaySeams.h"
 #include "maps/MapCatalogue.h"
 #include "maps/Project.h"
@@ -30,7 +31,7 @@ class BeatManager;
 }
 }  // namespace InGame::Game
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public InGame::Game::PlayCoordinator {
 public:
     using LoadType = SceneloadParameters::LoadType;
 
@@ -74,7 +75,6 @@ public:
     float startTime = 0;  // music time the music starts from
     engine::Ref<engine::Camera> cam;
 
-    engine::Event<> OnCubeMiss, OnCubeSlice, OnLineSlice, OnBombMiss, OnBombSlice;
     std::vector<InGame::Game::Beats::IBeat*> activeCubes;
 
     LoadType loadType() const;
@@ -99,6 +99,8 @@ public:
     static std::string SecondsToString(float allTimeInSeconds);
     static Ranking::Grade GetRuntimeGrade(float accuracy, int misses);
     engine::Routine ComboMultiplierAnim();
+    bool IsPaused() const override { return paused; }
+    void StartMultiplierAnimation() override { StartCoroutine(ComboMultiplierAnim()); }
 
     void Awake() override;
     void Start() override;

@@ -13,7 +13,9 @@
 #include "gameplay/BeatManager.h"
 #include "gameplay/Beats.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/HPManager.h"
+#include "gameplay/hp/HPBar.h"
+#include "gameplay/hp/HPLocker.h"
+#include "gameplay/hp/HPManager.h"
 #include "gameplay/Sabers.h"
 #include "gameplay/ScoringManager.h"
 #include "maps/scenes/LoadingScreen.h"
@@ -190,27 +192,62 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     fill->SetFillAmount(0);
     gm->comboValueImg = fill;
 
-    // Health bar at the bottom; the dark overlay of a dead player over everything.
+    // Health bar at the bottom with the nick; the warning colour, the dark overlay of a dead lobby
+    // player and the game-over window over everything.
     GameObject* health = CreateUiObject("HealthBar", root);
     RectOf(health)->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
     RectOf(health)->SetSizeDelta(Vector2(700, 20));
     RectOf(health)->SetAnchoredPosition(Vector2(0, 40));
     health->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
+    GameObject* lowZone = CreateUiObject("LowZone", health->transform());
+    RectOf(lowZone)->StretchToParent();
+    lowZone->AddComponent<Image>()->color = Color(1, 0.2f, 0.2f, 0.15f);
     GameObject* healthFill = CreateUiObject("Fill", health->transform());
     RectOf(healthFill)->StretchToParent();
-    healthFill->AddComponent<Image>()->color = Color(0.3f, 1, 0.5f, 1);
+    auto* fillImage = healthFill->AddComponent<Image>();
+    GameObject* tip = CreateUiObject("Tip", healthFill->transform());
+    RectOf(tip)->SetAnchors(Vector2(1, 0), Vector2(1, 1));
+    RectOf(tip)->SetSizeDelta(Vector2(8, 0));
+    auto* tipImage = tip->AddComponent<Image>();
     auto* slider = health->AddComponent<Slider>();
     slider->fillRect = RectOf(healthFill);
-    slider->SetMaxValue(100);
-    slider->SetValue(100);
     slider->SetInteractable(false);
-    hp->bar = slider;
+    slider->transition = Selectable::Transition::None;
+    auto* hpBar = health->AddComponent<InGame::Game::HP::HPBar>();
+    hpBar->hpbar = slider;
+    hpBar->hpFilling = fillImage;
+    hpBar->hpTip = tipImage;
+    hpBar->lowHpZone = RectOf(lowZone);
+    hpBar->nickText = AddText("Nick", health->transform(), Vector2(0.5f, 1), Vector2(0, 30), 30, TextAnchor::MiddleCenter);
+    hp->bar = hpBar;
+
+    GameObject* filter = CreateUiObject("ColorFilter", root);
+    RectOf(filter)->StretchToParent();
+    auto* filterImage = filter->AddComponent<Image>();
+    filterImage->color = Color(0, 0, 0, 0);
+    filterImage->raycastTarget = false;
+    auto* locker = filter->AddComponent<InGame::Game::HP::HPLocker>();
+    locker->colorFilterOverlay = filterImage;
+    hp->locker = locker;
+
     GameObject* overlay = CreateUiObject("DeadOverlay", root);
     RectOf(overlay)->StretchToParent();
-    overlay->AddComponent<Image>()->color = Color(0, 0, 0, 0.7f);
-    overlay->AddComponent<CanvasGroup>()->alpha = 0;
+    overlay->AddComponent<Image>()->color = Color(0, 0, 0, 0.8f);
+    auto* overlayGroup = overlay->AddComponent<CanvasGroup>();
+    overlayGroup->alpha = 0;
+    overlayGroup->blocksRaycasts = false;
     overlay->SetActive(false);
-    hp->deadOverlay = overlay;
+    hp->deadOverlay = overlayGroup;
+
+    Ref<GameManager> ref(gm);
+    GameObject* gameOver = CreateUiObject("GameOverWindow", root);
+    RectOf(gameOver)->StretchToParent();
+    gameOver->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    AddText("Title", gameOver->transform(), Vector2(0.5f, 0.5f), Vector2(0, 200), 72, TextAnchor::MiddleCenter)->SetText("Game over");
+    AddButton("Restart", gameOver->transform(), Vector2(0, 0), "Restart", [ref] { if (ref) ref->Restart(); });
+    AddButton("Exit", gameOver->transform(), Vector2(0, -120), "Exit", [ref] { if (ref) ref->Exit(); });
+    gameOver->SetActive(false);
+    locker->gameOverWindow = gameOver;
 
     GameObject* skip = CreateUiObject("SkipButton", root);
     RectOf(skip)->SetAnchors(Vector2(1, 0), Vector2(1, 0));
@@ -225,7 +262,6 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     GameObject* pause = CreateUiObject("PausePanel", root);
     RectOf(pause)->StretchToParent();
     pause->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
-    Ref<GameManager> ref(gm);
     AddButton("Resume", pause->transform(), Vector2(0, 120), "Resume", [ref] { if (ref) ref->Unpause(); });
     AddButton("Restart", pause->transform(), Vector2(0, 0), "Restart", [ref] { if (ref) ref->Restart(); });
     AddButton("Exit", pause->transform(), Vector2(0, -120), "Exit", [ref] { if (ref) ref->Exit(); });
@@ -277,6 +313,11 @@ void BuildGameScene(const Scene&) {
     auto* hp = scoring->AddComponent<InGame::Game::HP::HPManager>();
     gm->scoringManager = sm;
     gm->hpManager = hp;
+    sm->gm = gm;
+    sm->hpManager = hp;
+    hp->gm = gm;
+    hp->bm = bm;
+    hp->sm = sm;
 
     gm->beatManager = bm;
     bm->gm = gm;

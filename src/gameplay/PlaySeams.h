@@ -64,10 +64,6 @@ public:
 }  // namespace AccountManager
 
 namespace InGame::Multiplayer {
-// The lobby game of this scene: none until lobbies play.
-struct LobbyGame {
-    static bool IsRunning() { return false; }
-    static void LeftGame() {}
-    static void AliveChanged(bool) {}
-};
+// Tells the lobby that the own player left its game, once lobbies play.
+inline void LeftLobbyGame() {}
 }  // namespace InGame::Multiplayer

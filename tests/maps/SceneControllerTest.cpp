@@ -174,6 +174,19 @@ TEST_F(SceneControllerTest, WithoutMusicTheSceneSwitchesAsSoonAsTheLoadIsPrepare
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
 }
 
+TEST_F(SceneControllerTest, ASecondLoadWhileLoadingIsIgnoredAndLaterLoadsStillSwitch) {
+    Open("Menu");
+    SceneController::instance->LoadScene(OfType(static_cast<LoadType>(42)));
+    SceneController::instance->LoadScene(OfType(LoadType::Menu));
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "A scene is already loading"));
+    ASSERT_GT(FramesUntilSwitch(), 0);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Game");
+    EXPECT_EQ(LoadingData::loadparams->Type, static_cast<LoadType>(42));
+    SceneController::instance->LoadScene(OfType(LoadType::Menu));
+    ASSERT_GT(FramesUntilSwitch(), 0);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+}
+
 TEST_F(SceneControllerTest, StreamCountFromTheFile) {
     struct Case {
         const char* text;  // nullptr: no file
@@ -241,9 +254,10 @@ TEST_F(SceneControllerTest, AdvertsAreAskedForOnlyWithoutNoAdsAndShownOnlyOnTheW
     Advertisement::ResetForTests();
     std::filesystem::remove(dataPath() + "/noads.txt");
     Open("Game");
-    SceneController::instance->LoadScene(OfType(LoadType::Menu));
-    Step();
-    SceneController::instance->LoadScene(OfType(LoadType::Menu));
+    for (int load = 0; load < 2; ++load) {
+        SceneController::instance->LoadScene(OfType(LoadType::Menu));
+        ASSERT_GT(FramesUntilSwitch(), 0);
+    }
     EXPECT_EQ(Advertisement::requests(), (std::vector<std::string>{init, ready, ready}));
 }
 

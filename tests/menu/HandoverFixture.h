@@ -18,7 +18,6 @@
 #include "platform/device/Advertisement.h"
 #include "platform/device/NativeSoundPool.h"
 #include "platform/files/Files.h"
-#include "platform/files/SafePath.h"
 #include "platform/serial/Xml.h"
 
 namespace handover_test {
@@ -37,7 +36,7 @@ inline void RegisterGameScenes() {
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::string text = platform::files::ReadAll(path).value_or("");
+    std::string text = platform::files::ReadAll(path).value();
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 

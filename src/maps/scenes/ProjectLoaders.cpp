@@ -32,7 +32,7 @@ engine::Routine LoadFromFolder(const SceneloadParameters& parameters) {
     auto project = ReadProject(platform::files::JoinName(folder, trackname + ".kru"));
     LoadingData::project = project;
     std::string audio = platform::files::JoinName(folder, trackname + std::string(Project::ToString(project->audioExtension)));
-    return ProjectManager::LoadAudioCoroutine(std::move(audio));
+    return ProjectManager::LoadAudioCoroutine(std::move(audio), LoadingData::aclip);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ engine::Routine ProjectLoaderMap::LoadProject(SceneloadParameters parameters) {
     auto location = ProjectManagement::MapLocation::Of(parameters.Trackname(), parameters.Map->MapperNick);
     auto project = ReadProject(location.basePath + ".kru");
     LoadingData::project = project;
-    co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)));
+    co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)), LoadingData::aclip);
     if (project->hasImage) {
         // A cover that cannot be read only costs the picture (logged); the map still plays.
         LoadingData::cover = ProjectManager::LoadSprite(location.basePath + std::string(Project::ToString(project->imageExtension)));
@@ -59,7 +59,7 @@ engine::Routine ProjectLoaderAudioFile::LoadProject(SceneloadParameters paramete
     project->name = names.Name;
     project->creatorNick = "[LOCAL STORAGE]";
     LoadingData::project = project;
-    co_await ProjectManager::LoadAudioCoroutine(*parameters.AudioFilePath);
+    co_await ProjectManager::LoadAudioCoroutine(*parameters.AudioFilePath, LoadingData::aclip);
 }
 
 engine::Routine ProjectLoaderEditorTest::LoadProject(SceneloadParameters parameters) {

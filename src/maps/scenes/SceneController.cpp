@@ -39,6 +39,11 @@ void SceneController::Init(SceneControllerUI* loadingScreen) {
 void SceneController::LoadScene(SceneloadParameters loadpamars) { StartCoroutine(IELoadScene(std::move(loadpamars))); }
 
 engine::Routine SceneController::IELoadScene(SceneloadParameters record) {
+    if (loading_) {
+        engine::Log::Warning("A scene is already loading; the load of \"" + record.Trackname() + "\" is ignored");
+        co_return;
+    }
+    loading_ = true;
     LoadingData::loadparams = std::make_shared<SceneloadParameters>(record);
     if (record.Type != LoadType::Menu) {
         // The playing scene must never find the previous map under the new record.

@@ -32,7 +32,10 @@ public:
     void Init(SceneControllerUI* loadingScreen);
 
     void LoadScene(SceneloadParameters loadpamars);
+    // A second load while one is under way (a double tap) is refused with a warning: two
+    // background loads would hold each other up for good.
     engine::Routine IELoadScene(SceneloadParameters record);
+    bool isLoading() const { return loading_; }
 
     // Empties and releases the hit-sound pool, then makes a new one with the ten packaged hit
     // sounds; their ids go to GameNet::Payload::HitSoundIds.
@@ -42,6 +45,9 @@ public:
     static int StreamCount();
 
     static void ResetForTests();
+
+private:
+    bool loading_ = false;
 };
 
 }  // namespace InGame::SceneManagement
