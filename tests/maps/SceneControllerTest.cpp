@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -259,6 +260,14 @@ TEST_F(SceneControllerTest, AdvertsAreAskedForOnlyWithoutNoAdsAndShownOnlyOnTheW
         ASSERT_GT(FramesUntilSwitch(), 0);
     }
     EXPECT_EQ(Advertisement::requests(), (std::vector<std::string>{init, ready, ready}));
+
+    // The id is a setting.
+    Advertisement::ResetForTests();
+    setenv("KORVANE_SECRET_ADVERTISING_GAME_ID", "4711", 1);
+    SceneController::instance->LoadScene(OfType(LoadType::Menu));
+    unsetenv("KORVANE_SECRET_ADVERTISING_GAME_ID");
+    ASSERT_FALSE(Advertisement::requests().empty());
+    EXPECT_EQ(Advertisement::requests().front(), "initialise with game id \"4711\"");
 }
 
 }  // namespace
