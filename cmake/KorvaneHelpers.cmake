@@ -14,6 +14,13 @@ function(korvane_library name dir)
       file(STRINGS ${src} transport REGEX "^#include [<\"](boost/(beast|asio)|curl/)" LIMIT_COUNT 1)
       if(transport)
         list(REMOVE_ITEM sources ${src})
+        continue()
+      endif()
+      # clang 14 cannot emit a coroutine frame with the undefined-behaviour checks and coverage
+      # together ("cannot represent a difference across sections"); such files keep ASan only.
+      file(STRINGS ${src} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
+      if(coroutine)
+        set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
       endif()
     endforeach()
   endif()

@@ -319,6 +319,32 @@ TEST_F(NetCoreTest, ARefusedStartIsRetriedEvery2SecondsUntilTheServerIsBack) {
     EXPECT_EQ(NetCore::ReconnectAttempt(), 0);
 }
 
+TEST_F(NetCoreTest, TheGameSurvivesTheServerGoingAwayAndComingBack) {
+    int connects = 0;
+    std::atomic<int> disconnects{0};
+    int reconnects = 0;
+    NetCore::Configure([&] {
+        NetCore::OnConnect.Subscribe([&] { ++connects; });
+        NetCore::OnDisconnect.Subscribe([&] { ++disconnects; });
+        NetCore::OnReconnect.Subscribe([&] { ++reconnects; });
+    });
+    ASSERT_TRUE(PumpUntil([&] { return connects == 1; }));
+    uint16_t port = server->port();
+    server->Stop();  // sockets cut without a Close message, then nothing listens
+    ASSERT_TRUE(PumpUntil([&] { return reconnects >= 1; }));
+    EXPECT_EQ(disconnects.load(), 1);
+    EXPECT_GE(NetCore::ReconnectAttempt(), 1);
+    server->Start();
+    ASSERT_EQ(server->port(), port);
+    ASSERT_TRUE(PumpUntil([&] { return connects == 2; }, 5s));
+    EXPECT_EQ(NetCore::ReconnectAttempt(), 0);
+    std::string id = ConnectionId();
+    std::vector<int> online;
+    NetCore::Subs()->OnOnlineChange.Subscribe([&](int n) { online.push_back(n); });
+    server->Push(id, "OnOnlineChange", Json::array({4}));
+    ASSERT_TRUE(PumpUntil([&] { return !online.empty(); }));
+}
+
 TEST_F(NetCoreTest, LinesThroughLogWaitForTheInternetButDirectOnesDoNot) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     server->Stop();

@@ -113,6 +113,21 @@ void Release(const Touch& touch, bool cancelled) {
 
 EventSystem::EventSystem() {
     if (!S().current) S().current = this;
+    Input::SetFrameStartHook(&EventSystem::ClaimNewTouches);
+}
+
+void EventSystem::ClaimNewTouches() {
+    if (!S().current) return;
+    bool laidOut = false;
+    for (const Touch& touch : Input::touches()) {
+        if (touch.phase != TouchPhase::Began) continue;
+        if (!laidOut) {
+            UiSystem::UpdateLayout();
+            laidOut = true;
+        }
+        auto hits = UiSystem::RaycastAll(touch.position);
+        if (!hits.empty() && HasAnyHandler(hits.front().graphic->gameObject())) Input::ClaimFinger(touch.fingerId);
+    }
 }
 EventSystem::~EventSystem() {
     if (S().current == this) S().current = nullptr;

@@ -77,6 +77,8 @@ public:
 
     // The per-frame work, on the touches of Input.
     static void ProcessFrame();
+    // Claims the new touches that land on a widget; runs as soon as the frame's input is known.
+    static void ClaimNewTouches();
     static GameObject* currentSelectedGameObject();
     static void SetSelectedGameObject(GameObject* object);
     // Is the finger's press held by a widget?

@@ -1,48 +1,14 @@
-// Beast and Asio live in this file only; the header shows none of them.
-#include <utility>  // before Asio: GCC 12 with C++20 needs it first
+// The connection's life: start, the hub handshake, reading, writing, keep-alive, time-out, close.
+#include "platform/signalr/HubSession.h"
 
-#include "platform/signalr/HubConnection.h"
-
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "platform/signalr/HubUrl.h"
 
 namespace platform::signalr {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
-using boost::system::error_code;
-using Clock = std::chrono::steady_clock;
-
 namespace {
-
-using PlainSocket = websocket::stream<beast::tcp_stream>;
-using TlsSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
-constexpr std::size_t kMaxNegotiateBody = 1u << 20;
-constexpr int kMaxRedirects = 100;
-constexpr const char* kUserAgent = "Korvane hub client";
-
-auto Await(error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
-
 std::string Describe(const error_code& ec) { return ec.message(); }
-
 }  // namespace
 
 std::string DescribeError(std::exception_ptr error) {
@@ -70,106 +36,6 @@ std::string ErrorMessage(std::exception_ptr error) {
 }
 
 // One started connection: from negotiation to its close. Touched only on the connection's thread.
-struct Session : std::enable_shared_from_this<Session> {
-    explicit Session(asio::io_context& io)
-        : keepAliveTimer(io), timeoutTimer(io), handshakeTimer(io), closeGuardTimer(io) {}
-
-    uint64_t generation = 0;
-    StartCallback startDone;
-    std::unique_ptr<PlainSocket> plain;
-    std::unique_ptr<TlsSocket> tls;
-    bool socketOpen = false;
-    bool connected = false;
-    bool finished = false;
-    bool closing = false;
-    bool writing = false;
-    bool handshakeTimedOut = false;
-    std::optional<std::string> serverCloseError;
-    RecordReader reader;
-    std::deque<std::string> outbox;
-    std::unordered_map<std::string, InvokeCallback> pending;
-    uint64_t nextInvocationId = 0;
-    Clock::time_point lastSent{};
-    Clock::time_point lastReceived{};
-    asio::steady_timer keepAliveTimer;
-    asio::steady_timer timeoutTimer;
-    asio::steady_timer handshakeTimer;
-    asio::steady_timer closeGuardTimer;
-
-    template <typename F>
-    decltype(auto) WithSocket(F&& f) {
-        if (tls) return f(*tls);
-        return f(*plain);
-    }
-
-    void CloseTransport() {
-        if (tls) beast::get_lowest_layer(*tls).close();
-        if (plain) beast::get_lowest_layer(*plain).close();
-    }
-};
-
-struct HubConnection::Impl {
-    Impl(std::string hubUrl, HubConnectionOptions opts)
-        : sslContext(ssl::context::tls_client), work(asio::make_work_guard(io)), url(std::move(hubUrl)),
-          options(std::move(opts)) {
-        sslContext.set_default_verify_paths();
-        if (!options.extraCaFile.empty()) {
-            error_code ec;
-            sslContext.load_verify_file(options.extraCaFile, ec);
-            if (ec) engine::Log::Error("Hub client: cannot load the certificate authority " + options.extraCaFile);
-        }
-        sslContext.set_verify_mode(ssl::verify_peer);
-    }
-
-    // Declared first so that the sockets that io still holds at destruction go before it.
-    ssl::context sslContext;
-    asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> work;
-    std::thread thread;
-    const std::string url;
-
-    mutable std::mutex mutex;  // options, handlers, closed, state transitions, generation
-    HubConnectionOptions options;
-    std::unordered_map<std::string, RawHandler> handlers;
-    ClosedCallback closed;
-    std::atomic<ConnectionState> state{ConnectionState::Disconnected};
-    uint64_t generation = 0;
-
-    std::shared_ptr<Session> session;  // the connection's thread only
-
-    bool IsCurrent(const Session& s) {
-        std::lock_guard lock(mutex);
-        return s.generation == generation;
-    }
-
-    void BeginSession(uint64_t gen, StartCallback done);
-    asio::awaitable<void> RunStart(std::shared_ptr<Session> s);
-    asio::awaitable<void> OpenSocket(std::shared_ptr<Session> s, const HubUrl& hub, std::string connectionToken,
-                                     std::string accessToken);
-    asio::awaitable<std::pair<HubUrl, std::string>> Negotiate(std::string* accessToken);
-    template <typename Stream>
-    asio::awaitable<http::response<http::string_body>> Exchange(Stream& stream, const HubUrl& hub,
-                                                                http::request<http::string_body>& request);
-    asio::awaitable<http::response<http::string_body>> NegotiateRequest(const HubUrl& hub, const std::string& token);
-
-    asio::awaitable<void> ReadLoop(std::shared_ptr<Session> s);
-    asio::awaitable<void> WriteLoop(std::shared_ptr<Session> s);
-    asio::awaitable<void> KeepAlive(std::shared_ptr<Session> s);
-    asio::awaitable<void> WatchServer(std::shared_ptr<Session> s);
-
-    void Queue(const std::shared_ptr<Session>& s, std::string text);
-    void HandleRecord(const std::shared_ptr<Session>& s, const std::string& record);
-    void HandleInvocation(const std::shared_ptr<Session>& s, HubMessage& message);
-    void CompleteStart(Session& s, std::exception_ptr error);
-    void Finish(const std::shared_ptr<Session>& s, std::exception_ptr error, bool stopping);
-    void Shutdown();
-
-    template <typename F>
-    void Post(F&& f) {
-        asio::post(io, std::forward<F>(f));
-    }
-};
-
 void HubConnection::Impl::BeginSession(uint64_t gen, StartCallback done) {
     auto s = std::make_shared<Session>(io);
     s->generation = gen;
@@ -191,138 +57,6 @@ void HubConnection::Impl::CompleteStart(Session& s, std::exception_ptr error) {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Hub client: the start callback failed: ") + e.what());
     }
-}
-
-template <typename Stream>
-asio::awaitable<http::response<http::string_body>> HubConnection::Impl::Exchange(
-    Stream& stream, const HubUrl& hub, http::request<http::string_body>& request) {
-    error_code ec;
-    co_await http::async_write(stream, request, Await(ec));
-    if (ec) throw HubError("negotiation with " + hub.hostHeader() + " failed: " + Describe(ec));
-    beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(kMaxNegotiateBody);
-    co_await http::async_read(stream, buffer, parser, Await(ec));
-    if (ec) throw HubError("negotiation with " + hub.hostHeader() + " failed: " + Describe(ec));
-    co_return parser.release();
-}
-
-asio::awaitable<http::response<http::string_body>> HubConnection::Impl::NegotiateRequest(const HubUrl& hub,
-                                                                               const std::string& token) {
-    std::chrono::milliseconds timeout;
-    {
-        std::lock_guard lock(mutex);
-        timeout = options.requestTimeout;
-    }
-    http::request<http::string_body> request{http::verb::post, NegotiateTarget(hub), 11};
-    request.set(http::field::host, hub.hostHeader());
-    request.set(http::field::user_agent, kUserAgent);
-    if (!token.empty()) request.set(http::field::authorization, "Bearer " + token);
-    request.content_length(0);
-
-    error_code ec;
-    tcp::resolver resolver(io);
-    auto endpoints = co_await resolver.async_resolve(hub.host, hub.port, Await(ec));
-    if (ec) throw HubError("cannot resolve " + hub.host + ": " + Describe(ec));
-
-    if (hub.secure) {
-        beast::ssl_stream<beast::tcp_stream> stream(io, sslContext);
-        if (!SSL_set_tlsext_host_name(stream.native_handle(), hub.host.c_str()))
-            throw HubError("cannot set the TLS server name " + hub.host);
-        stream.set_verify_callback(ssl::host_name_verification(hub.host));
-        beast::get_lowest_layer(stream).expires_after(timeout);
-        co_await beast::get_lowest_layer(stream).async_connect(endpoints, Await(ec));
-        if (ec) throw HubError("cannot connect to " + hub.hostHeader() + ": " + Describe(ec));
-        co_await stream.async_handshake(ssl::stream_base::client, Await(ec));
-        if (ec) throw HubError("TLS with " + hub.hostHeader() + " failed: " + Describe(ec));
-        auto response = co_await Exchange(stream, hub, request);
-        beast::get_lowest_layer(stream).close();
-        co_return response;
-    }
-    beast::tcp_stream stream(io);
-    stream.expires_after(timeout);
-    co_await stream.async_connect(endpoints, Await(ec));
-    if (ec) throw HubError("cannot connect to " + hub.hostHeader() + ": " + Describe(ec));
-    auto response = co_await Exchange(stream, hub, request);
-    stream.close();
-    co_return response;
-}
-
-asio::awaitable<std::pair<HubUrl, std::string>> HubConnection::Impl::Negotiate(std::string* accessToken) {
-    HubUrl hub = ParseHubUrl(url);
-    for (int redirects = 0; redirects <= kMaxRedirects; ++redirects) {
-        auto response = co_await NegotiateRequest(hub, *accessToken);
-        if (response.result() != http::status::ok)
-            throw HubError("negotiation with " + hub.hostHeader() + hub.path + " answered " +
-                           std::to_string(response.result_int()) + " " + std::string(response.reason()));
-        NegotiateReply reply = DecodeNegotiateReply(response.body());
-        if (!reply.redirectUrl.empty()) {
-            hub = ParseHubUrl(reply.redirectUrl);
-            if (!reply.accessToken.empty()) *accessToken = reply.accessToken;
-            continue;
-        }
-        if (!reply.webSocketsText)
-            throw HubError("the server at " + hub.hostHeader() + " offers no WebSocket transport with text frames");
-        co_return std::make_pair(hub, reply.connectionToken);
-    }
-    throw HubError("negotiation was redirected more than " + std::to_string(kMaxRedirects) + " times");
-}
-
-asio::awaitable<void> HubConnection::Impl::OpenSocket(std::shared_ptr<Session> s, const HubUrl& hub,
-                                                      std::string connectionToken, std::string accessToken) {
-    std::chrono::milliseconds timeout;
-    {
-        std::lock_guard lock(mutex);
-        timeout = options.requestTimeout;
-    }
-    error_code ec;
-    tcp::resolver resolver(io);
-    auto endpoints = co_await resolver.async_resolve(hub.host, hub.port, Await(ec));
-    if (ec) throw HubError("cannot resolve " + hub.host + ": " + Describe(ec));
-    if (s->finished) co_return;
-
-    if (hub.secure) {
-        s->tls = std::make_unique<TlsSocket>(io, sslContext);
-        auto& stream = s->tls->next_layer();
-        if (!SSL_set_tlsext_host_name(stream.native_handle(), hub.host.c_str()))
-            throw HubError("cannot set the TLS server name " + hub.host);
-        stream.set_verify_callback(ssl::host_name_verification(hub.host));
-        beast::get_lowest_layer(stream).expires_after(timeout);
-        co_await beast::get_lowest_layer(stream).async_connect(endpoints, Await(ec));
-        if (ec) throw HubError("cannot connect to " + hub.hostHeader() + ": " + Describe(ec));
-        co_await stream.async_handshake(ssl::stream_base::client, Await(ec));
-        if (ec) throw HubError("TLS with " + hub.hostHeader() + " failed: " + Describe(ec));
-    } else {
-        s->plain = std::make_unique<PlainSocket>(io);
-        beast::get_lowest_layer(*s->plain).expires_after(timeout);
-        co_await beast::get_lowest_layer(*s->plain).async_connect(endpoints, Await(ec));
-        if (ec) throw HubError("cannot connect to " + hub.hostHeader() + ": " + Describe(ec));
-    }
-    if (s->finished) co_return;
-
-    std::string target = SocketTarget(hub, connectionToken);
-    std::string host = hub.hostHeader();
-    std::string bearer = accessToken.empty() ? std::string() : "Bearer " + accessToken;
-    websocket::response_type response;
-    co_await s->WithSocket([&](auto& ws) {
-        beast::get_lowest_layer(ws).expires_never();
-        websocket::stream_base::timeout limits{timeout, websocket::stream_base::none(), false};
-        ws.set_option(limits);
-        ws.set_option(websocket::stream_base::decorator([bearer](websocket::request_type& request) {
-            request.set(http::field::user_agent, kUserAgent);
-            if (!bearer.empty()) request.set(http::field::authorization, bearer);
-        }));
-        ws.read_message_max(64u << 20);
-        ws.text(true);
-        return ws.async_handshake(response, host, target, Await(ec));
-    });
-    if (ec) {
-        if (ec == websocket::error::upgrade_declined)
-            throw HubError("the hub socket at " + host + hub.path + " was refused with " +
-                           std::to_string(response.result_int()) + " " + std::string(response.reason()));
-        throw HubError("the hub socket at " + host + hub.path + " failed: " + Describe(ec));
-    }
-    s->socketOpen = true;
 }
 
 asio::awaitable<void> HubConnection::Impl::RunStart(std::shared_ptr<Session> s) {
@@ -522,14 +256,10 @@ void HubConnection::Impl::Queue(const std::shared_ptr<Session>& s, std::string t
 asio::awaitable<void> HubConnection::Impl::WriteLoop(std::shared_ptr<Session> s) {
     error_code ec;
     while (!s->outbox.empty()) {
-        // Everything queued meanwhile goes out as one frame: the protocol allows several
-        // messages per frame, and under load this saves a write per call.
+        // One message per frame: measured against the local server, joining queued messages
+        // into one frame made many calls in flight slower, not faster.
         std::string text = std::move(s->outbox.front());
         s->outbox.pop_front();
-        while (!s->outbox.empty() && text.size() < (64u << 10)) {
-            text += s->outbox.front();
-            s->outbox.pop_front();
-        }
         co_await s->WithSocket([&](auto& ws) { return ws.async_write(asio::buffer(text), Await(ec)); });
         if (ec) {
             s->outbox.clear();

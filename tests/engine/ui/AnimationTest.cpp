@@ -185,3 +185,26 @@ TEST_F(AnimationTest, LineRendererAndFilledImagesDrawTheirShapes) {
     EXPECT_NEAR(dialMaxX, 500, 1e-3);
     EXPECT_LE(list.batches().size(), 1u);
 }
+
+TEST_F(AnimationTest, SlicedImagesKeepTheirBorders) {
+    auto texture = std::make_shared<Texture>(30, 30);
+    auto sprite = Sprite::Create(texture);
+    sprite->borderLeft = sprite->borderRight = sprite->borderBottom = sprite->borderTop = 10;
+    GameObject* panel = Box("Panel", canvasObject->transform(), 100, 100, 200, 50);
+    auto* image = panel->AddComponent<Image>();
+    image->sprite = sprite;
+    image->type = Image::Type::Sliced;
+    DrawList list;
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.quadCount(), 9u);
+    // The lower-left corner quad keeps 10 x 10 units and a third of the texture.
+    const UiVertex* v = list.vertices().data();
+    EXPECT_FLOAT_EQ(v[2].x - v[0].x, 10);
+    EXPECT_FLOAT_EQ(v[2].y - v[0].y, 10);
+    EXPECT_NEAR(v[2].u, 1.0f / 3, 1e-5);
+    // Smaller than its borders: the borders share the room.
+    RectOf(panel)->SetSizeDelta({10, 50});
+    list.Clear();
+    UiSystem::BuildDrawList(list);
+    EXPECT_FLOAT_EQ(list.vertices()[2].x - list.vertices()[0].x, 5);
+}
