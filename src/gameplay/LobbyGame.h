@@ -1,0 +1,22 @@
+#pragma once
+// The running lobby game as the playing scene sees it. The multiplayer session fills it once it is
+// part of the game; until then every play is a single-player one.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace InGame::Game::LobbyGame {
+
+// The id of the lobby whose game is running; empty in a single-player game.
+std::optional<int32_t> RunningLobbyId();
+void SetRunningLobbyId(std::optional<int32_t> lobbyId);
+
+// Tells the lobby that the own player died or came back ("OnMultiplayerPlayerAliveChanged").
+void SendAliveChanged(int32_t lobbyId, const std::string& nick, bool isAlive);
+
+// Replaces the hub call above (tests listen to it this way); an empty sender restores the hub.
+using AliveSender = std::function<void(int32_t lobbyId, const std::string& nick, bool isAlive)>;
+void SetAliveSender(AliveSender sender);
+
+}  // namespace InGame::Game::LobbyGame
