@@ -1,0 +1,240 @@
+#include "gameplay/BeatManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LobbyGame.h"
+#include "gameplay/hp/HPManager.h"
+#include "maps/AdvancedSaveManager.h"
+#include "maps/SSytem.h"
+#include "maps/SettingsManager.h"
+
+namespace InGame::Game::Spawn {
+
+using namespace engine;
+using InGame::Game::Scoring::Mods::ModEnum;
+using Type = BeatCubeClass::Type;
+
+namespace {
+
+constexpr int kLanes = 4;
+
+Color32 Scaled(Color c, float power, Vector4 channels = Vector4(1, 1, 1, 1)) {
+    return Color32(Color(c.r * power * channels.x, c.g * power * channels.y, c.b * power * channels.z,
+                         c.a * power * channels.w));
+}
+
+}  // namespace
+
+void SpawnPointScript::Spawn(BeatCubeClass::Type type) {
+    cooldown += 0.3f;
+    if (type == Type::Dir) cooldown *= 2;
+    ++effectsPlayed;
+}
+
+void SpawnPointScript::Update() {
+    if (cooldown > 0) cooldown -= Time::deltaTime() * pitch;
+}
+
+void BeatManager::Awake() {
+    instance = this;
+    musicOffset = InGame::Settings::SettingsManager::Settings().Gameplay.MusicOffset;
+}
+
+void BeatManager::OnDestroy() {
+    if (instance.rawPointer() == this) instance = nullptr;
+}
+
+float BeatManager::CubeSpeedPerSecond() const {
+    float p = asource ? asource->pitch() : 1.0f;
+    return cubesSpeed * (fieldLength / fieldCrossTime) * p * modsSpeedMultiplayer;
+}
+
+float BeatManager::CubeSpeedPerFrame() const { return CubeSpeedPerSecond() * Time::deltaTime(); }
+
+float BeatManager::LineLengthMultiplier() const {
+    float p = asource ? asource->pitch() : 1.0f;
+    return cubesSpeed * (fieldLength / fieldCrossTime * p * modsSpeedMultiplayer);
+}
+
+float BeatManager::GetPositionByRoad(int road) const {
+    return InGame::Settings::SettingsManager::Settings().Gameplay.RoadsDistance * (static_cast<float>(road) - 1.5f);
+}
+
+void BeatManager::SetBeats(const std::vector<BeatCubeClass*>& beats) {
+    Beats = beats;
+    std::stable_sort(Beats.begin(), Beats.end(), [](const BeatCubeClass* a, const BeatCubeClass* b) { return a->time < b->time; });
+    hasBeats = true;
+}
+
+void BeatManager::Setup(GameManager* gm_, float cubesSpeed_) {
+    cubesSpeed = cubesSpeed_;
+    gm = gm_;
+    float power = AdvancedSaveManager::prefs().colorPower;
+    leftSaberColor = Scaled(SSytem::leftColor(), power, Vector4(2, 0.5f, 0.5f, 1));
+    rightSaberColor = Scaled(SSytem::rightColor(), power, Vector4(2, 0.5f, 0.5f, 1));
+    leftArrowColor = Scaled(SSytem::leftDirColor(), power);
+    rightArrowColor = Scaled(SSytem::rightDirColor(), power);
+    secondHeight = InGame::Settings::SettingsManager::Settings().Gameplay.SecondCubeHeight;
+    if (!Beats.empty()) {
+        firstCubeTime = Beats.front()->time;
+        lastCubeTime = Beats.back()->time;
+    }
+    modsSpeedMultiplayer = 1;
+    if (gm_ && gm_->HasMod(ModEnum::Easy)) modsSpeedMultiplayer = 0.75f;
+    else if (gm_ && gm_->HasMod(ModEnum::Hard)) modsSpeedMultiplayer = 1.25f;
+}
+
+void BeatManager::Update() {
+    if (!gm || !asource) return;
+    if (gm->IsGameStartingMap) virtualTime += asource->pitch() * Time::deltaTime();
+    else virtualTime = asource->time();
+}
+
+void BeatManager::LateUpdate() {
+    std::erase_if(ActiveBeats, [](Beats::IBeat* b) { return b->IsGone(); });
+}
+
+void BeatManager::CalculateField() {
+    playAreaZ = (cam ? cam->transform()->position().z : 0.0f) + 26;
+    fieldCrossTime = 1.5f;
+    float spawnDepth = !spawnPoints.empty() && spawnPoints[0] ? spawnPoints[0]->transform()->position().z : 100.0f;
+    if (spawnPoints.empty() || !spawnPoints[0]) Log::Warning("No spawn points in the playing scene; the field is measured from depth 100");
+    fieldLength = spawnDepth - playAreaZ + InGame::Settings::SettingsManager::Settings().Gameplay.CubesSuncOffset;
+}
+
+Routine BeatManager::IStartGame(bool isTutorial) {
+    CalculateField();
+    if (gm->loadType() == SceneloadParameters::LoadType::AudioFile && spectrumAsource) spectrumAsource->Play();
+    // The clock starts one field crossing (in music time) before the music's start time, so that
+    // it meets the music exactly when the music starts, whatever the pitch or the start time.
+    float pitch = asource ? asource->pitch() : 1.0f;
+    float start = asource ? asource->time() : 0.0f;
+    virtualTime = start - fieldCrossTime * pitch;
+    gm->IsGameStartingMap = true;
+    co_await WaitForSeconds{fieldCrossTime};
+    if (!isTutorial && asource) asource->Play();
+    gm->IsGameStartingMap = false;
+    gm->IsGameStarted = true;
+    if (gm->paused) {
+        if (asource) asource->Pause();
+        if (gm->loadType() == SceneloadParameters::LoadType::AudioFile && spectrumAsource) spectrumAsource->Pause();
+    }
+}
+
+float BeatManager::GetNormalizedTime(const BeatCubeClass& cls) const {
+    return cls.time - fieldCrossTime / (cubesSpeed * cls.speed * modsSpeedMultiplayer) - musicOffset;
+}
+
+void BeatManager::ProcessSpawnCycle() {
+    if (!InGame::Game::LobbyGame::RunningLobbyId().has_value() && hp && !hp->isAlive) return;
+    std::size_t kept = 0;
+    std::vector<BeatCubeClass*> due;
+    for (BeatCubeClass* beat : Beats) {
+        if (virtualTime >= GetNormalizedTime(*beat)) due.push_back(beat);
+        else Beats[kept++] = beat;
+    }
+    Beats.resize(kept);
+    for (BeatCubeClass* beat : due) SpawnBeatCube(beat);
+}
+
+int BeatManager::ValidLane(BeatCubeClass& beat) {
+    if (beat.road >= -1 && beat.road < kLanes) return beat.road;
+    int lane = std::clamp(beat.road, 0, kLanes - 1);
+    Log::Warning("Beat at " + std::to_string(beat.time) + " s has lane " + std::to_string(beat.road) +
+                 ", played in lane " + std::to_string(lane));
+    beat.road = lane;
+    return lane;
+}
+
+void BeatManager::SpawnBeatCube(const BeatCubeClass& beat) {
+    ownedBeats_.push_back(beat);
+    SpawnBeatCube(&ownedBeats_.back());
+}
+
+void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
+    if (beat->type == Type::Bomb && gm && gm->HasMod(ModEnum::NoBombs)) return;
+    if (beat->type == Type::Dir && gm && gm->HasMod(ModEnum::NoArrows)) beat->type = Type::Point;
+    ValidLane(*beat);
+    if (beat->type == Type::Line) {
+        // A line without a lane would sit outside the field; it takes the best spawn point's lane.
+        if (beat->road == -1) beat->road = GetBestSpawnPoint(*beat);
+        if (beat->lineEndRoad < 0 || beat->lineEndRoad >= kLanes) beat->lineEndRoad = std::clamp(beat->lineEndRoad, 0, kLanes - 1);
+    }
+    GameObject* source = beat->type == Type::Line   ? lineTemplate.get()
+                         : beat->type == Type::Bomb ? bombTemplate.get()
+                                                    : cubeTemplate.get();
+    if (!source) {
+        Log::Error("No template for a beat of this kind; beat at " + std::to_string(beat->time) + " s skipped");
+        return;
+    }
+    GameObject* object = Instantiate(source);
+    object->name = source->name;
+    object->SetActive(true);
+    auto* ibeat = object->GetComponent<Beats::IBeat>();
+    ibeat->Setup(gm.get(), beat, cubesSpeed, this);
+    int lane = beat->road != -1 ? beat->road : GetBestSpawnPoint(*beat);
+    if (lane >= 0 && lane < static_cast<int>(spawnPoints.size()) && spawnPoints[lane]) spawnPoints[lane]->Spawn(beat->type);
+    if (gm && gm->cheatEngine) gm->cheatEngine->RegisterBeat(ibeat);
+    ActiveBeats.push_back(ibeat);
+}
+
+int BeatManager::GetBestSpawnPoint(const BeatCubeClass& beat) {
+    std::vector<SpawnPointScript*> points;
+    for (const auto& p : spawnPoints)
+        if (p) points.push_back(p.get());
+    if (points.empty()) return 0;
+    std::stable_sort(points.begin(), points.end(), [](auto* a, auto* b) { return a->cooldown < b->cooldown; });
+    std::vector<SpawnPointScript*> free;
+    for (auto* p : points)
+        if (p->cooldown <= 0) free.push_back(p);
+    if (free.empty() || (beat.type == Type::Dir && free.size() < 2)) return points.front()->road;
+    return free[Random::Range(0, static_cast<int>(free.size()))]->road;
+}
+
+bool BeatManager::CanSkip() const {
+    if (!asource || !asource->isPlaying() || !gm) return false;
+    auto type = gm->loadType();
+    if (type == SceneloadParameters::LoadType::Tutorial || type == SceneloadParameters::LoadType::AudioFile) return false;
+    float time = asource->time();
+    if (time == 0) return false;
+    if (!hasBeats) return true;
+    if (!Beats.empty()) return GetSkipTime() > time;
+    return time >= lastCubeTime + 2;
+}
+
+float BeatManager::GetSkipTime() const {
+    if (!Beats.empty()) return firstCubeTime - 3;
+    return asource && asource->clip() ? asource->clip()->length() : 0.0f;
+}
+
+void BeatManager::Skip() {
+    if (CanSkip()) asource->setTime(GetSkipTime());
+}
+
+void BeatManager::OnGameOver() {
+    std::vector<Beats::IBeat*> copy = ActiveBeats;
+    for (Beats::IBeat* beat : copy)
+        if (!beat->IsGone()) beat->OnPoint(Vector2(0, 0), true);
+    StartCoroutine(SlowDown());
+}
+
+Routine BeatManager::SlowDown() {
+    float f = 1, d = 0.02f;
+    bool ownAudio = gm && gm->loadType() == SceneloadParameters::LoadType::AudioFile;
+    float pitch = gm ? gm->Pitch : 1.0f;
+    while (f > 0) {
+        d /= 1.005f;
+        f -= d;
+        if (asource) asource->setPitch(std::max(f, 0.0f) * pitch);
+        if (ownAudio && spectrumAsource) spectrumAsource->setPitch(std::max(f, 0.0f) * pitch);
+        co_await WaitForEndOfFrame{};
+    }
+    if (asource) asource->Stop();
+    if (spectrumAsource) spectrumAsource->Stop();
+}
+
+}  // namespace InGame::Game::Spawn

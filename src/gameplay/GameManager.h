@@ -1,0 +1,125 @@
+#pragma once
+// The playing scene's coordinator: it reads the hand-over, prepares the beats, the play record, the
+// music and the camera, starts the game, drives spawning and the in-game texts every frame, takes
+// the beats' notices and runs pause, resume, exit and restart.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "gameplay/IBeat.h"
+#include "gameplay/PlayLinks.h"
+#include "gameplay/PlaySeams.h"
+#include "maps/MapCatalogue.h"
+#include "maps/Project.h"
+#include "maps/SceneloadParameters.h"
+#include "net/ReplayRecords.h"
+
+namespace InGame::Game {
+class ScoringManager;
+namespace HP {
+class HPManager;
+}
+namespace Spawn {
+class BeatManager;
+}
+}  // namespace InGame::Game
+
+class GameManager : public engine::Component, public InGame::Game::PlayCoordinator {
+public:
+    using LoadType = SceneloadParameters::LoadType;
+
+    static inline engine::Ref<GameManager> instance;
+
+    engine::Ref<AccountManager::LegacyAccount> accountManager;
+    engine::Ref<FinishHandler> finishHandler;
+    engine::Ref<GameUIManager> UIManager;
+    engine::Ref<InGame::Game::Spawn::BeatManager> beatManager;
+    engine::Ref<InGame::Game::ScoringManager> scoringManager;
+    engine::Ref<CheatEngine> cheatEngine;
+    engine::Ref<MapTutorial> tutorial;
+    engine::Ref<MissAnim> missAnim;
+    engine::Ref<BeatsAnalyzer> analyzer;
+    engine::Ref<InGame::Game::HP::HPManager> hpManager;
+    engine::Ref<ModsBar> modsBar;
+    engine::Ref<engine::AudioSource> asource;          // the music
+    engine::Ref<engine::AudioSource> spectrumAsource;  // the analysis copy of an own audio file
+    engine::Ref<engine::Transform> cameraParent;
+    engine::Ref<engine::BloomEffect> PostProcessing;
+
+    std::shared_ptr<Project> project;
+    ProjectManagement::DifficultyInfo difficultyInfo;
+    Difficulty* difficulty = nullptr;
+    std::shared_ptr<InGame::Models::BasicMapData> mapData;
+
+    engine::Ref<engine::ui::Text> trackText, scoreText, missedText, perText, comboText, comboMultiplierText,
+        gradeText, timeInSecondsText, fpsText;
+    engine::Ref<engine::GameObject> pausePanel, blurImage, likeBtn, dislikeBtn;
+    engine::Ref<engine::ui::Image> comboValueImg;
+    engine::Ref<engine::GameObject> skipButton;
+    float comboMultiplierAnimValue = 0;
+
+    bool StartGameAuto = true;
+    bool paused = false;
+    bool gameCompleted = false;
+    bool IsGameStartingMap = false;
+    bool IsGameStarted = false;
+    std::string trackname;
+    float Pitch = 1;
+    float startTime = 0;  // music time the music starts from
+    engine::Ref<engine::Camera> cam;
+
+    std::vector<InGame::Game::Beats::IBeat*> activeCubes;
+
+    LoadType loadType() const;
+    InGame::Game::Scoring::Mods::ModEnum mods() const;
+    bool HasMod(InGame::Game::Scoring::Mods::ModEnum flag) const;
+
+    void StartGame();
+    void Pause();
+    void Unpause();
+    void Exit();
+    void Restart();
+    void GoToEditor() {}
+    void OnSkipBtnClick();
+    void UseSkill() {}
+    void StartForUI() {}
+
+    void MissedBeatCube(InGame::Game::Beats::IBeat* beat);
+    void BeatCubeSliced(InGame::Game::Beats::IBeat* beat);
+    void BeatLineSliced(InGame::Game::Beats::IBeat* beat);
+    void BeatLineHold();
+
+    static std::string SecondsToString(float allTimeInSeconds);
+    static Ranking::Grade GetRuntimeGrade(float accuracy, int misses);
+    engine::Routine ComboMultiplierAnim();
+    bool IsPaused() const override { return paused; }
+    void StartMultiplierAnimation() override { StartCoroutine(ComboMultiplierAnim()); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Set once the start-up found everything it needs; a broken hand-over leaves it false.
+    bool ready() const { return ready_; }
+    // Frames the last resume ramp ran.
+    int resumeFrames = 0;
+
+private:
+    bool PrepareProject(const SceneloadParameters& load);
+    void PrepareAudio(const SceneloadParameters& load);
+    void ApplySettings();
+    void CheckFingerPause();
+    void RefreshTexts();
+    void RemoveActive(InGame::Game::Beats::IBeat* beat);
+    engine::Routine Resume();
+    std::shared_ptr<SceneloadParameters> load_;
+    bool ready_ = false;
+};
