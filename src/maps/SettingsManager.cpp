@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Json.h"
+#include "platform/text/AsciiCase.h"
 
 namespace InGame::Settings {
 namespace {
@@ -45,11 +46,7 @@ const T* FindByName(const std::vector<T>& items, std::string_view name, std::str
     for (const auto& item : items) {
         const std::string& candidate = item.*field;
         if (candidate == name) return &item;
-        if (!folded && candidate.size() == name.size() &&
-            std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            folded = &item;
+        if (!folded && platform::text::EqualsIgnoringCase(candidate, name)) folded = &item;
     }
     return folded;
 }

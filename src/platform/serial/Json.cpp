@@ -3,19 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/AsciiCase.h"
+
 namespace platform::json {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 [[noreturn]] void WrongType(std::string_view context, std::string_view expected, const Json& value) {
     throw JsonError("'" + std::string(context) + "' should be " + std::string(expected) + " but is " +
@@ -56,7 +47,7 @@ const Json* FindMember(const Json& object, std::string_view name) {
     const Json* folded = nullptr;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() == name) return &it.value();
-        if (!folded && EqualsIgnoreCase(it.key(), name)) folded = &it.value();
+        if (!folded && text::EqualsIgnoringCase(it.key(), name)) folded = &it.value();
     }
     return folded;
 }

@@ -25,6 +25,7 @@
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
 #include "platform/serial/Json.h"
+#include "platform/text/AsciiCase.h"
 
 namespace platform::json {
 
@@ -41,7 +42,6 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 
 std::string CamelCase(std::string_view name);
 [[noreturn]] void ThrowBadEnum(std::string_view context, const Json& value);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 }  // namespace detail
 
 template <typename T>
@@ -106,7 +106,7 @@ E EnumFromJson(const Json& value, std::string_view context) {
                 while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
                 bool found = false;
                 for (const auto& member : EnumMembers(E{}))
-                    if (EqualsIgnoringCase(member.name, part)) {
+                    if (platform::text::EqualsIgnoringCase(member.name, part)) {
                         number |= static_cast<int64_t>(member.value);
                         found = true;
                         break;
