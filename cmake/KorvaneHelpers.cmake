@@ -14,6 +14,13 @@ function(korvane_library name dir)
       file(STRINGS ${src} transport REGEX "^#include [<\"](boost/(beast|asio)|curl/)" LIMIT_COUNT 1)
       if(transport)
         list(REMOVE_ITEM sources ${src})
+        continue()
+      endif()
+      # clang 14 cannot emit a coroutine frame with the undefined-behaviour checks and coverage
+      # together ("cannot represent a difference across sections"); such files keep ASan only.
+      file(STRINGS ${src} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
+      if(coroutine)
+        set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
       endif()
     endforeach()
   endif()
@@ -38,6 +45,8 @@ function(korvane_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE korvane_test_support ${ARGN} GTest::gmock GTest::gtest_main)
+  # The sources' folder reaches the tests as a compile definition; the build folder (where the
+  # server and game binaries lie) as the one environment value.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -1,9 +1,14 @@
 #include "app/Scenes.h"
 
+#include "engine/core/SceneManager.h"
+#include "gameplay/GameScene.h"
+#include "menu/MenuScene.h"
+
 namespace app {
 
-// The menu and the playing scene register their builders here as they arrive
-// (SceneManager::RegisterScene("Menu", ...), SceneManager::RegisterScene("Game", ...)).
-void RegisterScenes() {}
+void RegisterScenes() {
+    engine::SceneManager::RegisterScene(menu::kMenuSceneName, menu::BuildMenuScene);
+    engine::SceneManager::RegisterScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+}
 
 }  // namespace app

@@ -84,8 +84,8 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
         throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
 
     fs::create_directories(location.mapperFolder);
-    // Audio and cover can be downloaded again; only the project file, written last, waits for
-    // the disk.
+    // Everything here can be downloaded again, so no file waits for the disk; the project file,
+    // which marks the map as downloaded, comes last.
     platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.audioExtension)),
                                      AsText(*project.audioFile), platform::files::Flush::BySystem);
     project.audioFile.reset();
@@ -94,7 +94,7 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
                                          AsText(*project.image), platform::files::Flush::BySystem);
         project.image.reset();
     }
-    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project));
+    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project), platform::files::Flush::BySystem);
 
     fs::remove(tempPath);
     return project;

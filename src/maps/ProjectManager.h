@@ -1,10 +1,15 @@
 #pragma once
 // The maps folder: "/maps/" + track name + "/" + mapper nick + "/" holds the project file, the
 // audio and the cover, all named after the track; downloaded archives wait in "/temp/".
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Texture.h"
 #include "maps/Project.h"
 
 namespace ProjectManagement {
@@ -53,6 +58,34 @@ public:
 
     // The track's first mapper folder name in listing order (names sorted), or "".
     static std::string FirstMapperFolder(std::string_view trackname);
+
+    // Pictures. Bytes that are not a whole PNG or JPEG picture give null and an error line,
+    // never a garbage texture.
+    static std::shared_ptr<engine::Texture> LoadTexture(const std::string& path);
+    static std::shared_ptr<engine::Texture> LoadTexture(std::span<const uint8_t> bytes);
+    // The whole texture, pivot in the centre.
+    static std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path);
+    static std::shared_ptr<engine::Sprite> LoadSprite(std::span<const uint8_t> bytes);
+
+    // The cover of the track's first mapper folder, or null (also when that folder has none).
+    static std::shared_ptr<engine::Texture> LoadCoverOrNull(std::string_view trackname);
+    // The cover of that map, or defaultTrackTexture.
+    static std::shared_ptr<engine::Texture> LoadCover(std::string_view trackname, std::string_view nick);
+
+    // Decodes the whole file now, on the calling thread. Throws engine::AudioDecodeError.
+    static engine::AudioClipPtr LoadAudio(const std::string& path);
+    // Decodes on a worker thread while the stepping routine waits; leaves the clip in `slot`
+    // (the loaders pass the hand-over store's clip) or hands it to `onLoaded`. A file that
+    // cannot be decoded ends the routine with engine::AudioDecodeError.
+    static engine::Routine LoadAudioCoroutine(std::string path, engine::AudioClipPtr& slot);
+    static engine::Routine LoadAudioCoroutine(std::string path, std::function<void(engine::AudioClipPtr)> onLoaded);
+
+    // The picture for maps without a cover; the menu sets it when it is created.
+    static std::shared_ptr<engine::Texture> defaultTrackTexture;
+    static std::shared_ptr<engine::Sprite> defaultTrackSprite;
 };
+
+// A copy of a clip with its own samples (the playing scene's analysis copy of the music).
+engine::AudioClipPtr Clone(const engine::AudioClip& clip);
 
 }  // namespace ProjectManagement

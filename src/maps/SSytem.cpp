@@ -71,7 +71,7 @@ std::string TextOf(const std::vector<std::pair<std::string, std::string>>& entri
     return text;
 }
 
-void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries)); }
+void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries), platform::files::Flush::BySystem); }
 
 Store& Loaded() {
     if (Held()) return *Held();
@@ -110,7 +110,7 @@ Store& Loaded() {
     if (readable && (missing || added)) {
         try {
             if (missing) {
-                platform::files::WriteAtomically(path, *text);
+                platform::files::WriteAtomically(path, *text, platform::files::Flush::BySystem);
             } else {
                 SaveStore(*Held());
             }

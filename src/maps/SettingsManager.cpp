@@ -174,7 +174,7 @@ void SettingsManager::Settings(SettingsModel value) {
     Save();
 }
 
-void SettingsManager::Save() { platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings())); }
+void SettingsManager::Save() { platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings()), platform::files::Flush::BySystem); }
 
 void SettingsManager::Reset() {
     std::remove(SettingsFilePath().c_str());

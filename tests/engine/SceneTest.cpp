@@ -142,3 +142,24 @@ TEST_F(SceneTest, TestsCanBuildAScene) {
     EXPECT_EQ(FindObjectsOfType<Coordinator>().size(), 1u);
 }
 }  // namespace
+
+TEST_F(SceneTest, AnAbandonedLoadLeavesTheSceneAndLetsTheNextLoadThrough) {
+    SceneManager::LoadScene("Menu");
+    Step();
+    auto game = SceneManager::LoadSceneAsync("Game");
+    game->allowSceneActivation = false;
+    Step(2);
+    EXPECT_FLOAT_EQ(game->progress(), 0.9f);
+
+    EXPECT_TRUE(SceneManager::AbandonLoad(game));
+    EXPECT_FALSE(SceneManager::AbandonLoad(game));
+    game->allowSceneActivation = true;
+    auto menu = SceneManager::LoadSceneAsync("Menu");
+    Ref<Loader> before = menuLoader;
+    Step();
+    EXPECT_TRUE(menu->isDone());
+    EXPECT_FALSE(game->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_FALSE(before);  // a fresh menu, not the old one
+    EXPECT_EQ(events, (std::vector<std::string>{"Loader.OnDestroy"}));  // "Game" was never built
+}

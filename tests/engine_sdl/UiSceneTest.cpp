@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DefaultControls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -200,4 +201,49 @@ TEST_F(UiSceneTest, TheSceneIsDrawnUnderTheInterface) {
     auto shot = backend->renderer()->ReadFrame();
     EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));        // the camera's background
     EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));     // the panel over it
+}
+
+TEST_F(UiSceneTest, KitControlsAppearOnScreen) {
+    GameObject::Find("Canvas/Panel")->SetActive(false);
+    Transform* root = GameObject::Find("Canvas")->transform();
+    controls::Style style;
+    style.fontSize = 14;
+    Button* button = controls::MakeButton("Play", root, "Играть", {100, 30}, style);
+    RectOf(button)->SetAnchoredPosition({-50, 40});
+    Slider* slider = controls::MakeSlider("Volume", root, {100, 12}, style);
+    RectOf(slider)->SetAnchoredPosition({-50, 0});
+    slider->SetValue(1);
+    InputField* field = controls::MakeInputField("Nick", root, "nick", {100, 30}, style);
+    RectOf(field)->SetAnchoredPosition({-50, -40});
+    field->SetText("Zoé");
+    Frame();
+    auto shot = backend->renderer()->ReadFrame();
+    if (const char* keep = std::getenv("KORVANE_KEEP_SHOT")) shot->WritePNG(keep);
+    // Canvas centre (120, 80) is pixel (240, 160); the button spans canvas x 20..120, y 105..135.
+    EXPECT_EQ(shot->GetPixel(2 * 25, 2 * 110), Color32(255, 255, 255, 255));
+    auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += shot->GetPixel(x, y).r < 100 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(dark(2 * 20, 2 * 105, 2 * 120, 2 * 135), 80);   // the label's ink
+    EXPECT_GT(dark(2 * 20, 2 * 25, 2 * 120, 2 * 55), 50);     // the typed text
+    // The slider is full: accent fill at its left end.
+    Color32 accent(style.accent);
+    EXPECT_EQ(shot->GetPixel(2 * 22, 2 * 80), accent);
+}
+
+TEST_F(UiSceneTest, TurningTheWindowRelaysTheCanvas) {
+    Frame();
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::Landscape);
+    backend->window()->SetSize(320, 480);
+    Frame();
+    ASSERT_EQ(backend->window()->width(), 320);
+    EXPECT_EQ(Application::screenHeight(), 480);
+    EXPECT_EQ(Application::orientation(), ScreenOrientation::Portrait);
+    // The 240 x 160 reference now fits by width: scale 320 / 240.
+    auto* canvas = GameObject::Find("Canvas")->GetComponent<Canvas>();
+    EXPECT_NEAR(canvas->scaleFactor(), 320.0f / 240, 1e-4);
+    EXPECT_EQ(backend->renderer()->ReadFrame()->height(), 480);
 }

@@ -2,6 +2,7 @@
 // it, and we must read what it writes as it reads it.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,13 +64,13 @@ protected:
 };
 
 TEST_P(DotNetRoundTrip, FilesOfDotNetReadAsDotNetReadsThem) {
-    std::string file = testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru");
+    std::string file = testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru");
     Project ours = ReadProjectXml(maps_test::ReadWhole(file));
     EXPECT_EQ(maps_test::Dump(ours), DotNetDump(file));
 }
 
 TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
-    Project project = ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/dotnet/") + GetParam() + ".kru")));
+    Project project = ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru")));
     std::string ours = dataPath() + "/ours.kru";
     platform::files::WriteAtomically(ours, WriteProjectXml(project));
     EXPECT_EQ(DotNetDump(ours), maps_test::Dump(project));
@@ -79,8 +80,16 @@ TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
     EXPECT_EQ(maps_test::Dump(ReadProjectXml(maps_test::ReadWhole(again))), maps_test::Dump(project));
 }
 
+// The files .NET wrote, and an early project file by hand (BOM, CRLF, other order, unknown element).
 INSTANTIATE_TEST_SUITE_P(Fixtures, DotNetRoundTrip,
-                         ::testing::Values("full", "nulls", "empties", "floats", "text", "legacy"));
+                         ::testing::Values("dotnet/full", "dotnet/nulls", "dotnet/empties", "dotnet/floats", "dotnet/text",
+                                           "dotnet/legacy", "old-project"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(name.find('/') + 1);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // .NET's own writer lets a carriage return fold into the line end; ours keeps it.
 TEST_F(DotNetRoundTrip, CarriageReturnsSurviveOurFile) {

@@ -83,6 +83,18 @@ TEST_F(ProjectManagerTest, AnArchiveUnpacksIntoTheMapsFolderTree) {
     EXPECT_EQ(maps_test::ReadWhole(base + ".kru"), first);
 }
 
+TEST_F(ProjectManagerTest, AnArchiveWrittenByDotNetUnpacks) {
+    std::string temp = dataPath() + "/temp/Artist-Song.krz";
+    fs::create_directories(dataPath() + "/temp");
+    fs::copy_file(testing_support::FixturePath("maps/dotnet/full.kru"), temp);
+    Project archive = ProjectManager::LoadProject(temp);
+    ProjectManager::UnpackKrpFile(temp);
+    std::string base = Maps() + "/Artist-Song/mapper/Artist-Song";
+    EXPECT_EQ(maps_test::ReadWhole(base + ".mp3"), std::string(archive.audioFile->begin(), archive.audioFile->end()));
+    EXPECT_EQ(maps_test::ReadWhole(base + ".png"), std::string(archive.image->begin(), archive.image->end()));
+    EXPECT_EQ(ProjectManager::LoadProject(base + ".kru").difficulties, archive.difficulties);
+}
+
 TEST_F(ProjectManagerTest, NamesWithSurroundingSpacesAreFoundEverywhere) {
     ProjectManager::UnpackKrpFile(Put(Archive(" Artist ", "\u00A0Song  ", "  mapper ")));
     EXPECT_EQ(Tree()[0], "Artist-Song");

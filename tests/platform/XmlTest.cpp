@@ -93,6 +93,16 @@ TEST(XmlValueForms, Base64RoundTripsAndRefusesBrokenText) {
         for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(250 + i));
         EXPECT_EQ(DecodeBase64(EncodeBase64(bytes), "b"), bytes);
     }
+    for (std::size_t n : {15u, 16u, 47u, 48u, 100u, 1000u, 4099u}) {  // whole blocks and their tails
+        Bytes bytes(n);
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 97 + n);
+        std::string text = EncodeBase64(bytes);
+        EXPECT_EQ(DecodeBase64(text, "b"), bytes) << n;
+        for (std::size_t at = 76; at < text.size(); at += 77) text.insert(at, "\n");
+        EXPECT_EQ(DecodeBase64(text, "b"), bytes) << n << " in lines";
+        text[text.size() / 2] = '*';
+        EXPECT_THROW(DecodeBase64(text, "b"), XmlError) << n;
+    }
     EXPECT_EQ(EncodeBase64(Bytes{'M', 'a'}), "TWE=");
     EXPECT_EQ(DecodeBase64("TW\nFu\r\n IA==", "b"), (Bytes{'M', 'a', 'n', ' '}));
     for (const char* bad : {"TWE", "T=WE", "TWE==", "TW*=", "TWE=TWE="}) EXPECT_THROW(DecodeBase64(bad, "b"), XmlError) << bad;

@@ -62,6 +62,14 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
+bool SceneManager::AbandonLoad(const std::shared_ptr<AsyncOperation>& operation) {
+    auto& pending = S().pending;
+    auto it = std::find(pending.begin(), pending.end(), operation);
+    if (it == pending.end()) return false;
+    pending.erase(it);
+    return true;
+}
+
 void SceneManager::AddSceneLoadedListener(std::function<void(const Scene&)> listener) {
     S().loadedListeners.push_back(std::move(listener));
 }

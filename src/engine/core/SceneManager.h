@@ -45,6 +45,9 @@ public:
     // Switches at the start of the next frame.
     static void LoadScene(const std::string& name);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Drops a load that has not switched yet: the current scene stays and the operation never
+    // becomes done. False when the load had already switched or was never pending.
+    static bool AbandonLoad(const std::shared_ptr<AsyncOperation>& operation);
 
     // Every root object of the active scene, in order.
     static std::vector<GameObject*> GetRootObjects();

@@ -39,6 +39,8 @@ State& S() {
     return state;
 }
 
+void (*frameStartHook)() = nullptr;
+
 int K(KeyCode key) { return static_cast<int>(key); }
 
 }  // namespace
@@ -142,6 +144,11 @@ void Input::Key(KeyCode key, bool down) {
 Vector2 Input::mouseScrollDelta() { return S().frameScroll; }
 void Input::MouseWheel(Vector2 delta) { S().pendingScroll += delta; }
 
+void Input::KeyRepeat(KeyCode key) {
+    if (key == KeyCode::None || key == KeyCode::Count || !S().keys[K(key)]) return;
+    S().pendingDown[K(key)] = true;
+}
+
 void Input::Text(const std::string& utf8) { S().pendingText += utf8; }
 
 void Input::BeginFrame() {
@@ -197,7 +204,10 @@ void Input::BeginFrame() {
         f.reported = f.position;
         s.touches.push_back(t);
     }
+    if (frameStartHook) frameStartHook();
 }
+
+void Input::SetFrameStartHook(void (*hook)()) { frameStartHook = hook; }
 
 void Input::ResetForTests() {
     auto hooks = S().clipboardHooks;

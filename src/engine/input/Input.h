@@ -78,11 +78,15 @@ public:
     static void MouseButton(int button, bool down, Vector2 position);
     static void MouseWheel(Vector2 delta);
     static void Key(KeyCode key, bool down);
+    // A held key the system repeats (Backspace, arrows): another "went down" for this frame.
+    static void KeyRepeat(KeyCode key);
     static void Text(const std::string& utf8);
     // Called once at the start of a frame, before anything reads input.
     static void BeginFrame();
-    // The UI marks the fingers that pressed a widget.
+    // The UI marks the fingers that pressed a widget. It does so from a hook that BeginFrame runs
+    // last, so that the game sees the claims in every Update of the frame whatever its order.
     static void ClaimFinger(int fingerId);
+    static void SetFrameStartHook(void (*hook)());
     static void ResetForTests();
 
     static constexpr int kMouseFingerId = -1;

@@ -70,6 +70,8 @@ struct Sprite {
     float x = 0, y = 0, width = 0, height = 0;
     // Normalised inside the rectangle; (0.5, 0.5) is the centre.
     float pivotX = 0.5f, pivotY = 0.5f;
+    // Edges kept at their size when a sliced image stretches (texture pixels).
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
     std::string name;
 
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float x, float y, float width,

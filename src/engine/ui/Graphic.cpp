@@ -53,7 +53,11 @@ void Image::Draw(DrawContext& context) {
             }
         }
     }
-    if (type == Type::Simple || fillAmount_ >= 1) {
+    if (type == Type::Sliced && texture) {
+        DrawSliced(context, texture, r, c);
+        return;
+    }
+    if (type != Type::Filled || fillAmount_ >= 1) {
         DrawQuad(context, texture, r, u0, v0, u1, v1, c);
         return;
     }
@@ -105,6 +109,36 @@ void Image::Draw(DrawContext& context) {
         triangles.push_back(vertex(edgePoint(a1)));
     }
     context.list.AddTriangles(texture, triangles);
+}
+
+void Image::DrawSliced(DrawContext& context, const Texture* texture, Rect r, Color32 c) {
+    float k = pixelsPerUnitMultiplier > 0 ? 1 / pixelsPerUnitMultiplier : 1;
+    float left = sprite->borderLeft * k, right = sprite->borderRight * k;
+    float bottom = sprite->borderBottom * k, top = sprite->borderTop * k;
+    // A rectangle smaller than its borders shrinks them in proportion.
+    if (left + right > r.width && left + right > 0) {
+        float f = r.width / (left + right);
+        left *= f;
+        right *= f;
+    }
+    if (bottom + top > r.height && bottom + top > 0) {
+        float f = r.height / (bottom + top);
+        bottom *= f;
+        top *= f;
+    }
+    float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
+    float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
+    float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+    float us[4] = {sprite->x / w, (sprite->x + sprite->borderLeft) / w, (sprite->x + sprite->width - sprite->borderRight) / w,
+                   (sprite->x + sprite->width) / w};
+    float vs[4] = {sprite->y / h, (sprite->y + sprite->borderBottom) / h,
+                   (sprite->y + sprite->height - sprite->borderTop) / h, (sprite->y + sprite->height) / h};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+            DrawQuad(context, texture, Rect::MinMaxRect(xs[col], ys[row], xs[col + 1], ys[row + 1]), us[col], vs[row],
+                     us[col + 1], vs[row + 1], c);
+        }
 }
 
 void RawImage::Draw(DrawContext& context) {

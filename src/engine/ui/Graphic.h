@@ -54,7 +54,9 @@ protected:
 
 class Image : public Graphic, public LayoutSource {
 public:
-    enum class Type { Simple, Filled };
+    // Sliced: the sprite's borders keep their size (times pixelsPerUnitMultiplier) and the middle
+    // stretches, for panels and buttons with rounded corners.
+    enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // For horizontal fills 0 is left and 1 right; for vertical 0 is bottom and 1 top; for radial
     // 0 is the top, going clockwise unless fillClockwise is false.
@@ -66,6 +68,7 @@ public:
     void SetFillAmount(float amount) { fillAmount_ = Mathf::Clamp01(amount); }
     bool fillClockwise = true;
     bool preserveAspect = false;
+    float pixelsPerUnitMultiplier = 1;
 
     void Draw(DrawContext& context) override;
     void SetNativeSize();
@@ -73,6 +76,7 @@ public:
     float preferredHeight() const override { return sprite ? sprite->height : 0; }
 
 private:
+    void DrawSliced(DrawContext& context, const Texture* texture, Rect r, Color32 c);
     float fillAmount_ = 1;
 };
 

@@ -229,6 +229,9 @@ namespace {
 void LayoutAxis(RectTransform* rect, int axis) {
     GameObject* object = rect->gameObject();
     if (!object->activeInHierarchy()) return;
+    // A clone made under a parent of another size, or a parent resized by a group, leaves the
+    // position from the anchors to be worked out again; unchanged ones cost a comparison.
+    if (axis == 0) rect->ApplyPlacement();
     if (auto* fitter = EnabledOn<ContentSizeFitter>(object)) {
         auto mode = axis == 0 ? fitter->horizontalFit : fitter->verticalFit;
         if (mode != ContentSizeFitter::FitMode::Unconstrained) {

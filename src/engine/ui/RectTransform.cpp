@@ -151,6 +151,7 @@ void RectTransform::OnLocalPlacementChanged() {
     anchoredPosition_ = Vector2(local.x, local.y) - AnchorReference();
 }
 
-void RectTransform::OnTransformParentChanged() { ApplyPlacementRecursive(); }
+// Every object below hears the change too, parents first, so each places only itself.
+void RectTransform::OnTransformParentChanged() { ApplyPlacement(); }
 
 }  // namespace engine::ui

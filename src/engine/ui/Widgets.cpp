@@ -83,7 +83,10 @@ void Dropdown::Show() {
     RectOf(blocker)->StretchToParent();
     auto* shade = blocker->AddComponent<Image>();
     shade->color = Color::clear();
-    blocker->AddComponent<Button>()->onClick.AddListener([this] { Hide(); });
+    Ref<Dropdown> self = this;
+    blocker->AddComponent<Button>()->onClick.AddListener([self] {
+        if (self) self->Hide();
+    });
     blocker_ = blocker;
 
     templateRect->gameObject()->SetActive(true);
@@ -110,9 +113,10 @@ void Dropdown::Show() {
         auto* toggle = row->GetComponent<Toggle>();
         toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
         int index = static_cast<int>(i);
-        toggle->onValueChanged.AddListener([this, index](bool) {
-            SetValue(index);
-            Hide();
+        toggle->onValueChanged.AddListener([self, index](bool) {
+            if (!self) return;
+            self->SetValue(index);
+            self->Hide();
         });
     }
     itemTemplate->SetActive(false);
@@ -136,8 +140,14 @@ void Dropdown::Hide() {
 void HorizontalSelector::Start() {
     if (!bound_) {
         bound_ = true;
-        if (Button* previous = previousButton.get()) previous->onClick.AddListener([this] { Previous(); });
-        if (Button* next = nextButton.get()) next->onClick.AddListener([this] { Next(); });
+        // The buttons may outlive the selector: they hold a handle to it, not a pointer.
+        Ref<HorizontalSelector> self = this;
+        if (Button* previous = previousButton.get()) previous->onClick.AddListener([self] {
+            if (self) self->Previous();
+        });
+        if (Button* next = nextButton.get()) next->onClick.AddListener([self] {
+            if (self) self->Next();
+        });
     }
     Refresh();
 }

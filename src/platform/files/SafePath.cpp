@@ -1,6 +1,5 @@
 #include "platform/files/SafePath.h"
 
-
 namespace platform::files {
 
 std::string WhyUnsafeName(std::string_view name) {

@@ -15,6 +15,7 @@
 // JsonError naming the member.
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -188,7 +189,9 @@ void FromJson(const Json& value, std::string_view context, T& out) {
     } else if constexpr (std::is_same_v<T, int64_t>) {
         out = AsInt64(value, context);
     } else if constexpr (std::is_floating_point_v<T>) {
-        out = static_cast<T>(AsDouble(value, context));
+        double v = AsDouble(value, context);
+        if (!std::isfinite(static_cast<T>(v))) throw JsonError("'" + std::string(context) + "' is out of range");
+        out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, serial::DateTime>) {
         auto time = serial::ParseIso8601(AsString(value, context));
         if (!time) throw JsonError("'" + std::string(context) + "' is not an ISO 8601 date-time");

@@ -47,7 +47,7 @@ const ClassNode& Document::Root() const {
 
 Reference Document::Add(Node node) {
     ObjectId id = objects.empty() ? 1 : std::max<ObjectId>(objects.rbegin()->first + 1, 1);
-    objects.emplace(id, std::move(node));
+    objects.emplace_hint(objects.end(), id, std::move(node));
     return Reference{id};
 }
 

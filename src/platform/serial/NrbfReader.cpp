@@ -87,6 +87,7 @@ private:
         for (int shift = 0;; shift += 7) {
             if (shift > 28) throw NrbfError("a string length runs past five bytes");
             uint8_t b = ReadByte();
+            if (shift == 28 && b > 7) throw NrbfError("a string length is out of range");
             length |= static_cast<uint32_t>(b & 0x7F) << shift;
             if (!(b & 0x80)) break;
         }

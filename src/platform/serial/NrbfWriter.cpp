@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 #include <string>
 
 #include "platform/serial/NrbfRecords.h"
@@ -21,8 +21,9 @@ public:
 
     std::vector<uint8_t> Run() {
         out_.reserve(4096 + doc_.objects.size() * 32);
-        queued_.reserve(doc_.objects.size());
-        written_.reserve(doc_.objects.size());
+        // The objects in id order, with what has been done with each, found by binary search.
+        entries_.reserve(doc_.objects.size());
+        for (const auto& [id, node] : doc_.objects) entries_.push_back({id, &node, false, false});
         Byte(RecordType::SerializedStreamHeader);
         Int32(doc_.root);
         Int32(-1);
@@ -119,14 +120,26 @@ private:
             value);
     }
 
-    const Node& NodeOf(ObjectId id) const {
-        const Node* node = doc_.Find(id);
-        if (!node) throw NrbfError("the document refers to the missing object " + std::to_string(id));
-        return *node;
+    struct Entry {
+        ObjectId id;
+        const Node* node;
+        bool queued;
+        bool written;
+    };
+
+    Entry& EntryOf(ObjectId id) {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Entry& e, ObjectId key) { return e.id < key; });
+        if (it == entries_.end() || it->id != id)
+            throw NrbfError("the document refers to the missing object " + std::to_string(id));
+        return *it;
     }
 
     void Enqueue(ObjectId id) {
-        if (queued_.insert(id).second) queue_.push_back(id);
+        Entry& entry = EntryOf(id);
+        if (entry.queued) return;
+        entry.queued = true;
+        queue_.push_back(id);
     }
 
     int32_t LibraryId(const std::string& name) {
@@ -159,9 +172,9 @@ private:
     }
 
     void WriteObject(ObjectId id) {
-        const Node& node = NodeOf(id);
-        queued_.insert(id);
-        written_.insert(id);
+        Entry& entry = EntryOf(id);
+        entry.queued = entry.written = true;
+        const Node& node = *entry.node;
         if (const auto* cls = std::get_if<ClassNode>(&node)) return WriteClass(id, *cls);
         if (const auto* array = std::get_if<ArrayNode>(&node)) return WriteArray(id, *array);
         const auto& text = std::get<StringNode>(node);
@@ -259,14 +272,15 @@ private:
             Byte(static_cast<uint8_t>(TypeOf(value)));
             return Primitive(value, TypeOf(value));
         }
-        if (written_.count(ref->id)) {
+        Entry& entry = EntryOf(ref->id);
+        if (entry.written) {
             Byte(RecordType::MemberReference);
             return Int32(ref->id);
         }
-        const Node& node = NodeOf(ref->id);
+        const Node& node = *entry.node;
         // Strings and value-type instances go inline where first used, as .NET writes them.
         if (std::holds_alternative<StringNode>(node) || (ref->id < 0 && std::holds_alternative<ClassNode>(node))) {
-            if (queued_.count(ref->id)) {
+            if (entry.queued) {
                 Byte(RecordType::MemberReference);
                 return Int32(ref->id);
             }
@@ -280,8 +294,7 @@ private:
     const Document& doc_;
     std::vector<uint8_t> out_;
     std::deque<ObjectId> queue_;
-    std::unordered_set<ObjectId> queued_;
-    std::unordered_set<ObjectId> written_;
+    std::vector<Entry> entries_;
     std::map<std::string, int32_t> libraries_;
     std::unordered_map<std::string, std::vector<std::pair<const ClassNode*, ObjectId>>> metadata_;
     int32_t nextLibraryId_ = 1;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace platform::xml {
 namespace {
 
@@ -80,8 +84,16 @@ std::string FormatShortest(T value, int roundTripDigits) {
 
 // The serializer's float texts: numbers with an optional sign, point and exponent, and the
 // special values "INF", "-INF", "NaN" (and the .NET names "Infinity", "-Infinity").
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 template <typename T>
 T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
+    // The plain numbers writers give go straight through; anything else takes the careful way.
+    if (!raw.empty() && (IsDigit(raw[0]) || (raw[0] == '-' && raw.size() > 1 && IsDigit(raw[1])))) {
+        T value{};
+        auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value, std::chars_format::general);
+        if (ec == std::errc() && end == raw.data() + raw.size()) return value;
+    }
     std::string_view text = TrimXmlSpace(raw);
     if (text == "INF" || text == "Infinity") return std::numeric_limits<T>::infinity();
     if (text == "-INF" || text == "-Infinity") return -std::numeric_limits<T>::infinity();
@@ -114,6 +126,11 @@ T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
 
 template <typename T>
 T ParseInteger(std::string_view raw, std::string_view field, const char* kind) {
+    {
+        T value{};
+        auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+        if (ec == std::errc() && end == raw.data() + raw.size() && !raw.empty()) return value;
+    }
     std::string_view text = TrimXmlSpace(raw);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -216,11 +233,44 @@ std::string EncodeBase64(std::span<const uint8_t> bytes) {
     return out;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define KORVANE_BASE64_SSSE3 1
+// Sixteen characters to twelve bytes per step (the nibble-table method); stops before the first
+// block that holds anything but the 64 digits, which the byte-wise loops then check.
+__attribute__((target("ssse3"))) void DecodeBase64Blocks(const unsigned char*& p, const unsigned char* end, uint8_t*& o) {
+    const __m128i lutLo = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i lutHi = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m128i lutRoll = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i mask2F = _mm_set1_epi8(0x2F);
+    const __m128i pack = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    while (end - p >= 16) {
+        __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hiNibbles = _mm_and_si128(_mm_srli_epi32(in, 4), mask2F);
+        __m128i loNibbles = _mm_and_si128(in, mask2F);
+        __m128i hi = _mm_shuffle_epi8(lutHi, hiNibbles);
+        __m128i lo = _mm_shuffle_epi8(lutLo, loNibbles);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_and_si128(lo, hi), _mm_setzero_si128())) != 0) return;
+        __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(in, mask2F), hiNibbles));
+        __m128i values = _mm_add_epi8(in, roll);
+        __m128i merged = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        __m128i bits = _mm_madd_epi16(merged, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(bits, pack));
+        p += 16;
+        o += 12;
+    }
+}
+#endif
+
 Bytes DecodeBase64(std::string_view text, std::string_view field) {
-    Bytes out(text.size() / 4 * 3 + 3);
+    // Room for the last sixteen-byte store of the block decoder.
+    Bytes out(text.size() / 4 * 3 + 16);
     uint8_t* o = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
+#ifdef KORVANE_BASE64_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) DecodeBase64Blocks(p, end, o);
+#endif
     // Whole groups of four at a time; white space and the padded end go the careful way below.
     const int16_t* pairs = PairTable();
     while (end - p >= 4) {

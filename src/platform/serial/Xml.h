@@ -108,7 +108,7 @@ std::string_view ElementText(const XmlDocument::Element& element, std::string_vi
 // are not ours and never match.
 uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name);
 inline bool IsOurs(const XmlDocument::Element& element, std::string_view name) {
-    return element.name() == name && !element.foreignNamespace();
+    return SameName(element.name(), name) && !element.foreignNamespace();
 }
 
 void CheckRoot(const XmlDocument& doc, std::string_view rootName);

@@ -218,8 +218,13 @@ void XmlDocument::Parse(char* p, char* end) {
 
     while (p < end) {
         if (*p != '<') {
-            char* stop = static_cast<char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-            if (!stop) stop = end;
+            // Mostly the few blanks of indentation: look at them before calling the library.
+            char* stop = p;
+            for (char* near = std::min(end, p + 24); stop < near && *stop != '<';) ++stop;
+            if (stop < end && *stop != '<') {
+                stop = static_cast<char*>(std::memchr(stop, '<', static_cast<std::size_t>(end - stop)));
+                if (!stop) stop = end;
+            }
             if (open.empty()) {
                 for (char* q = p; q < stop; ++q)
                     if (!IsSpace(*q)) Fail("text outside the root element", q);
@@ -233,13 +238,15 @@ void XmlDocument::Parse(char* p, char* end) {
         char c = p[1];
         if (c == '/') {
             if (open.empty()) Fail("a closing tag without an open element", p);
-            char* name = p + 2;
-            char* q = name;
-            while (q < end && !kNameEnd[static_cast<unsigned char>(*q)]) ++q;
-            std::string_view closing(name, static_cast<std::size_t>(q - name));
+            // The name can only be the open element's: compare instead of scanning.
+            std::string_view expected = elements_[open.back().index].name();
+            char* q = p + 2;
+            if (static_cast<std::size_t>(end - q) < expected.size() || !SameName(std::string_view(q, expected.size()), expected))
+                Fail("a closing tag that does not match", p);
+            q += expected.size();
+            if (q < end && !kNameEnd[static_cast<unsigned char>(*q)]) Fail("a closing tag that does not match", p);
             while (q < end && IsSpace(*q)) ++q;
             if (q >= end || *q != '>') Fail("a cut closing tag", p);
-            if (closing != elements_[open.back().index].name()) Fail("a closing tag that does not match", p);
             open.pop_back();
             if (open.empty()) rootDone = true;
             p = q + 1;

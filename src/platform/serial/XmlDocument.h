@@ -13,6 +13,14 @@
 
 namespace platform::xml {
 
+// Names are short: an inline loop beats a library call per comparison.
+inline bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 class XmlDocument {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;

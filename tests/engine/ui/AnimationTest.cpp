@@ -185,3 +185,63 @@ TEST_F(AnimationTest, LineRendererAndFilledImagesDrawTheirShapes) {
     EXPECT_NEAR(dialMaxX, 500, 1e-3);
     EXPECT_LE(list.batches().size(), 1u);
 }
+
+TEST_F(AnimationTest, SlicedImagesKeepTheirBorders) {
+    auto texture = std::make_shared<Texture>(30, 30);
+    auto sprite = Sprite::Create(texture);
+    sprite->borderLeft = sprite->borderRight = sprite->borderBottom = sprite->borderTop = 10;
+    GameObject* panel = Box("Panel", canvasObject->transform(), 100, 100, 200, 50);
+    auto* image = panel->AddComponent<Image>();
+    image->sprite = sprite;
+    image->type = Image::Type::Sliced;
+    DrawList list;
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.quadCount(), 9u);
+    // The lower-left corner quad keeps 10 x 10 units and a third of the texture.
+    const UiVertex* v = list.vertices().data();
+    EXPECT_FLOAT_EQ(v[2].x - v[0].x, 10);
+    EXPECT_FLOAT_EQ(v[2].y - v[0].y, 10);
+    EXPECT_NEAR(v[2].u, 1.0f / 3, 1e-5);
+    // Smaller than its borders: the borders share the room.
+    RectOf(panel)->SetSizeDelta({10, 50});
+    list.Clear();
+    UiSystem::BuildDrawList(list);
+    EXPECT_FLOAT_EQ(list.vertices()[2].x - list.vertices()[0].x, 5);
+}
+
+TEST_F(AnimationTest, ASidewaysSwipeOverAListInAPageTurnsThePage) {
+    GameObject* view = Box("Pager", canvasObject->transform(), 100, 100, 200, 200);
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask>();
+    GameObject* content = CreateUiObject("Content", view->transform());
+    RectTransform* c = RectOf(content);
+    c->SetAnchors({0, 0}, {0, 1});
+    c->SetPivot({0, 0.5f});
+    c->SetSizeDelta({400, 0});
+    ScrollRect* lists[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject* page = Box("Page" + std::to_string(i), content->transform(), 200.0f * i, 0, 200, 200);
+        page->AddComponent<Image>();
+        auto* list = page->AddComponent<ScrollRect>();
+        list->horizontal = false;
+        GameObject* rows = CreateUiObject("Rows", page->transform());
+        RectTransform* r = RectOf(rows);
+        r->SetAnchors({0, 1}, {1, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetSizeDelta({0, 1000});
+        list->content = r;
+        lists[i] = list;
+    }
+    auto* pager = view->AddComponent<SnapPager>();
+    pager->content = c;
+    Step(2);
+    // Up and down scrolls the list under the finger.
+    Drag(Vector2(200, 150), Vector2(200, 250), 6);
+    EXPECT_GT(RectOf(lists[0]->gameObject()->transform()->Find("Rows")->gameObject())->anchoredPosition().y, 50);
+    EXPECT_EQ(pager->currentPage(), 0);
+    // Sideways goes to the pager.
+    Drag(Vector2(280, 200), Vector2(120, 200), 6);
+    Step(30);
+    EXPECT_EQ(pager->currentPage(), 1);
+    EXPECT_NEAR(c->anchoredPosition().x, -200, 1e-2);
+}

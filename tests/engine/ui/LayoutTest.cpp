@@ -201,3 +201,16 @@ TEST_F(LayoutTest, GridConstraintsAndFitter) {
     RunLayout(RectOf(canvasObject));
     EXPECT_FLOAT_EQ(RectOf(parent)->height(), 140);
 }
+
+TEST_F(LayoutTest, AStretchedCloneUnderALargerParentFillsIt) {
+    GameObject* small = Box("Small", canvasObject->transform(), 0, 0, 100, 50);
+    GameObject* large = Box("Large", canvasObject->transform(), 200, 200, 400, 300);
+    GameObject* row = CreateUiObject("Row", small->transform());
+    RectOf(row)->StretchToParent();
+    GameObject* copy = Instantiate(row, large->transform());
+    UiSystem::UpdateLayout();
+    EXPECT_TRUE(RectNear(WorldRect(copy), Rect(200, 200, 400, 300)));
+    // Moved under another parent keeping its anchors (not its world place).
+    RectOf(row)->SetParent(large->transform(), false);
+    EXPECT_TRUE(RectNear(WorldRect(row), Rect(200, 200, 400, 300)));
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "UiDriver.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -51,55 +52,15 @@ protected:
         return o;
     }
 
-    static Vector2 CentreOf(GameObject* object) {
-        Vector3 c[4];
-        RectOf(object)->GetWorldCorners(c);
-        return Vector2((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
-    }
+    static Vector2 CentreOf(GameObject* object) { return testing_support::UiDriver::CentreOf(object); }
+    GameObject* Find(const std::string& path) { return ui.Find(path); }
+    void Tap(const std::string& path, int finger = 0) { ui.Tap(path, finger); }
+    void TapAt(Vector2 point, int finger = 0) { ui.TapAt(point, finger); }
+    void Drag(Vector2 from, Vector2 to, int steps = 6, int finger = 0) { ui.Drag(from, to, steps, finger); }
+    void Type(const std::string& text) { ui.Type(text); }
+    void Press(KeyCode key) { ui.Press(key); }
 
-    GameObject* Find(const std::string& path) {
-        GameObject* o = GameObject::Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-
-    // Presses and releases a finger at the centre of the object found by its path.
-    void Tap(const std::string& path, int finger = 0) {
-        UiSystem::UpdateLayout();
-        TapAt(CentreOf(Find(path)), finger);
-    }
-
-    void TapAt(Vector2 point, int finger = 0) {
-        Input::FingerDown(finger, point);
-        Step();
-        Input::FingerUp(finger, point);
-        Step();
-        Step();
-    }
-
-    void Drag(Vector2 from, Vector2 to, int steps = 6, int finger = 0) {
-        Input::FingerDown(finger, from);
-        Step();
-        for (int i = 1; i <= steps; ++i) {
-            Input::FingerMove(finger, from + (to - from) * (static_cast<float>(i) / steps));
-            Step();
-        }
-        Input::FingerUp(finger, to);
-        Step();
-    }
-
-    void Type(const std::string& text) {
-        Input::Text(text);
-        Step();
-    }
-
-    void Press(KeyCode key) {
-        Input::Key(key, true);
-        Step();
-        Input::Key(key, false);
-        Step();
-    }
-
+    testing_support::UiDriver ui{[this](int frames) { Step(frames); }};
     GameObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
@@ -468,4 +469,31 @@ TEST_F(WidgetTest, CanvasGroupsFadeAndMasksClipTheDrawList) {
     EXPECT_EQ(list.batches()[0].kind, DrawBatch::Kind::MaskPush);
     EXPECT_EQ(list.batches()[1].stencilDepth, 1);
     EXPECT_EQ(list.batches()[2].kind, DrawBatch::Kind::MaskPop);
+}
+
+namespace {
+// A game component that reads the touches in its Update, as the sabers do.
+class TouchReader : public Component {
+public:
+    std::vector<bool> claimedAtBegan;
+    void Update() override {
+        for (const Touch& t : Input::touches())
+            if (t.phase == TouchPhase::Began) claimedAtBegan.push_back(Input::IsClaimedByUI(t.fingerId));
+    }
+};
+}  // namespace
+
+TEST_F(WidgetTest, TheGameSeesTheClaimInTheFrameOfThePressWhateverItsUpdateOrder) {
+    // Made before any event system of its own scene would run: its Update comes first.
+    FrameLoop::ResetForTests();
+    auto* reader = GameObject::Create("Sabers")->AddComponent<TouchReader>();
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    canvasObject = CreateUiObject("Canvas", nullptr);
+    canvasObject->AddComponent<Canvas>();
+    MakeButton("Pause", canvasObject->transform(), 10, 10);
+    Step();
+    Input::FingerDown(0, Vector2(20, 20));
+    Input::FingerDown(1, Vector2(500, 300));
+    Step();
+    EXPECT_EQ(reader->claimedAtBegan, (std::vector<bool>{true, false}));
 }

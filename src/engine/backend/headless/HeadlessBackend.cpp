@@ -3,6 +3,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ double HeadlessBackend::NextFrameDelta() {
     audio_.Advance(delta);
     return delta;
 }
+
+void HeadlessBackend::Draw() { ui::UiSystem::UpdateLayout(); }
 
 bool HeadlessBackend::PumpEvents() {
     // Input injected by tests since the last frame becomes this frame's touches and keys.

@@ -23,7 +23,8 @@ public:
     bool Open() override;
     bool PumpEvents() override;
     double NextFrameDelta() override;
-    void Draw() override {}
+    // Nothing is drawn, but the interface is laid out as a drawn frame would be.
+    void Draw() override;
     void Close() override {}
 
 private:

@@ -167,7 +167,10 @@ bool Window::PollEvents() {
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: Input::Key(MapKey(event.key.keysym.sym), event.type == SDL_KEYDOWN); break;
+            case SDL_KEYUP:
+                if (event.key.repeat) Input::KeyRepeat(MapKey(event.key.keysym.sym));
+                else Input::Key(MapKey(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                break;
             case SDL_TEXTINPUT: Input::Text(event.text.text); break;
             default: break;
         }
