@@ -1,6 +1,5 @@
 #include "maps/SettingsManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -23,19 +22,11 @@ std::optional<SettingsModel>& Held() {
     return model;
 }
 
-// Floats go into the file in their shortest form ("4.6", not the double nearest to the float).
-Json FloatJson(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0;
-    std::from_chars(buffer, end, shortest);
-    return shortest;
-}
-
 Json ValueJson(const SettingValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const int32_t* i = std::get_if<int32_t>(&value)) return *i;
-    return FloatJson(std::get<float>(value));
+    // Floats go into the file in their shortest form ("4.6", not the double nearest to the float).
+    return platform::json::FloatJson(std::get<float>(value));
 }
 
 // The member names of the file are matched as .NET's JSON reader matches them: an exact name first,

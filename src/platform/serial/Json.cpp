@@ -1,5 +1,6 @@
 #include "platform/serial/Json.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -19,13 +20,6 @@ bool ReadWith(const Json& object, std::string_view name, T& out, T (*convert)(co
     if (!member || member->is_null()) return false;
     out = convert(*member, name);
     return true;
-}
-
-int32_t AsInt32(const Json& value, std::string_view context) {
-    int64_t v = AsInt64(value, context);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
-    return static_cast<int32_t>(v);
 }
 
 float AsFloat(const Json& value, std::string_view context) { return static_cast<float>(AsDouble(value, context)); }
@@ -70,6 +64,13 @@ int64_t AsInt64(const Json& value, std::string_view context) {
     WrongType(context, "an integer", value);
 }
 
+int32_t AsInt32(const Json& value, std::string_view context) {
+    int64_t v = AsInt64(value, context);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
+    return static_cast<int32_t>(v);
+}
+
 double AsDouble(const Json& value, std::string_view context) {
     if (!value.is_number()) WrongType(context, "a number", value);
     return value.get<double>();
@@ -96,5 +97,29 @@ bool Read(const Json& object, std::string_view name, std::vector<std::string>& o
     out = std::move(items);
     return true;
 }
+
+Json FloatJson(float value) {
+    // The shortest text that reads back as this float, read as a double, dumps as that text.
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return Json(static_cast<double>(value));
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return Json(shortest);
+}
+
+namespace {
+thread_local int nesting = 0;
+constexpr int kMaxNesting = 64;
+}  // namespace
+
+NestingGuard::NestingGuard() {
+    if (++nesting > kMaxNesting) {
+        --nesting;
+        throw JsonError("records are nested more than 64 levels deep");
+    }
+}
+
+NestingGuard::~NestingGuard() { --nesting; }
 
 }  // namespace platform::json

@@ -14,7 +14,6 @@
 // from any combination of their members. Date-times are ISO 8601 texts. Wrong types throw
 // JsonError naming the member.
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -183,9 +182,7 @@ void FromJson(const Json& value, std::string_view context, T& out) {
     } else if constexpr (std::is_same_v<T, bool>) {
         out = AsBool(value, context);
     } else if constexpr (std::is_same_v<T, int32_t>) {
-        int64_t v = AsInt64(value, context);
-        if (v < INT32_MIN || v > INT32_MAX) throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
-        out = static_cast<int32_t>(v);
+        out = AsInt32(value, context);
     } else if constexpr (std::is_same_v<T, int64_t>) {
         out = AsInt64(value, context);
     } else if constexpr (std::is_floating_point_v<T>) {
