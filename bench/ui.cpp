@@ -2,8 +2,8 @@
 // each), laid out and batched every frame, headless and drawn with the GLES renderer.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+// The window options the SDL tests use.
+#include "../tests/engine_sdl/OffscreenWindow.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
@@ -99,13 +99,7 @@ BENCHMARK(BM_ListLayoutAndBatchHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_ListFrameGl(benchmark::State& state) {
     MainThread::SetCurrentThreadAsMain();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::WindowOptions options;
-    options.width = 720;
-    options.height = 1280;
-    options.vsync = false;
-    options.hidden = true;
-    sdl::SdlBackend backend(options);
+    sdl::SdlBackend backend(testing_support::OffscreenWindowOptions(720, 1280));
     backend.openAudio = false;
     if (!backend.Open()) {
         state.SkipWithError("no GL context");

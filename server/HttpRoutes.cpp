@@ -2,23 +2,10 @@
 
 #include <mutex>
 
+#include "platform/text/AsciiCase.h"
+
 namespace gameserver {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,7 +46,7 @@ HttpResponse HttpResponse::JsonBody(const platform::json::Json& value, int statu
 void HttpRoutes::Add(std::string path, HttpHandler handler) {
     std::unique_lock lock(mutex_);
     for (auto& [p, h] : exact_) {
-        if (EqualsIgnoreCase(p, path)) {
+        if (platform::text::EqualsIgnoringCase(p, path)) {
             h = std::move(handler);
             return;
         }
@@ -81,11 +68,11 @@ void HttpRoutes::AddPrefix(std::string prefix, HttpHandler handler) {
 std::optional<HttpHandler> HttpRoutes::Find(std::string_view path) const {
     std::shared_lock lock(mutex_);
     for (const auto& [p, h] : exact_)
-        if (EqualsIgnoreCase(p, path)) return h;
+        if (platform::text::EqualsIgnoringCase(p, path)) return h;
     const HttpHandler* best = nullptr;
     std::size_t bestLength = 0;
     for (const auto& [p, h] : prefixes_) {
-        if (StartsWithIgnoreCase(path, p) && p.size() >= bestLength) {
+        if (platform::text::StartsWithIgnoringCase(path, p) && p.size() >= bestLength) {
             best = &h;
             bestLength = p.size();
         }

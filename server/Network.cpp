@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "platform/text/AsciiCase.h"
 #include "server/Hub.h"
 #include "server/HttpRoutes.h"
 
@@ -33,15 +34,6 @@ namespace {
 
 constexpr std::size_t kMaxRequestBody = 64 * 1024 * 1024;  // map archives and pictures are uploaded
 
-bool SamePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 HttpRequest Convert(const http::request<http::string_body>& request) {
     HttpRequest out;
     out.method = std::string(request.method_string());
@@ -49,9 +41,7 @@ HttpRequest Convert(const http::request<http::string_body>& request) {
     SplitTarget(out.target, out.path, out.query);
     for (const auto& field : request) {
         std::string name(field.name_string());
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        out.headers.emplace_back(std::move(name), std::string(field.value()));
+        out.headers.emplace_back(platform::text::ToLowerAscii(name), std::string(field.value()));
     }
     out.body = request.body();
     return out;
@@ -228,7 +218,7 @@ private:
             Upgrade(std::move(request), converted);
             return;
         }
-        if (SamePath(converted.path, net_.hubPath + "/negotiate")) {
+        if (platform::text::EqualsIgnoringCase(converted.path, net_.hubPath + "/negotiate")) {
             auto answer = net_.hub.Negotiate(converted);
             if (!answer) {
                 Hold();
@@ -237,7 +227,7 @@ private:
             Write(std::move(*answer));
             return;
         }
-        if (SamePath(converted.path, net_.hubPath)) {
+        if (platform::text::EqualsIgnoringCase(converted.path, net_.hubPath)) {
             Write(HttpResponse::Text("The hub is reached over WebSockets only", 400));
             return;
         }
@@ -253,7 +243,7 @@ private:
     }
 
     void Upgrade(http::request<http::string_body> request, const HttpRequest& converted) {
-        if (!SamePath(converted.path, net_.hubPath)) {
+        if (!platform::text::EqualsIgnoringCase(converted.path, net_.hubPath)) {
             Write(HttpResponse::Text("Not found", 404));
             return;
         }

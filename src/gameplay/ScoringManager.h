@@ -2,7 +2,6 @@
 // The score of the current play: the play record with map, difficulty, nick and modifiers, what
 // each cut, miss and held line adds to it, and the combo bar with its multiplier 1, 2, 4, 8, 16.
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -75,9 +74,10 @@ private:
         if constexpr (requires { beat->GetClass(); }) return TypeOf(beat->GetClass()) == BeatCubeClass::Type::Bomb;
         else return TypeOf(beat.GetClass()) == BeatCubeClass::Type::Bomb;
     }
+    // The record itself, or a pointer or handle to it.
     template <class Record>
     static BeatCubeClass::Type TypeOf(const Record& record) {
-        if constexpr (std::is_pointer_v<Record>) return record->type;
+        if constexpr (requires { record->type; }) return record->type;
         else return record.type;
     }
     void ComboStep();

@@ -87,7 +87,7 @@ class FullMapData : public BasicMapData {
 public:
     int32_t downloads = 0;
     std::vector<DifficultyInfo> Difficulties;
-    DateTime PublishTime{};
+    DateTime PublishTime = platform::serial::kNoDate;
 
     FullMapData() = default;
     explicit FullMapData(const MapsData& group);
@@ -133,7 +133,7 @@ public:
     int32_t Launches = 0;
     int32_t Likes = 0;
     int32_t Dislikes = 0;
-    DateTime UpdateTime{};
+    DateTime UpdateTime = platform::serial::kNoDate;
     std::vector<std::string> MappersNicks;
 
     virtual ~MapsData() = default;

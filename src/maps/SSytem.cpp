@@ -1,6 +1,5 @@
 #include "maps/SSytem.h"
 
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include "maps/StoreSecrets.h"
 #include "maps/StringCipher.h"
 #include "platform/files/Files.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string TextOf(const std::vector<std::pair<std::string, std::string>>& entri
     return text;
 }
 
-void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries)); }
+void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries), platform::files::Flush::BySystem); }
 
 Store& Loaded() {
     if (Held()) return *Held();
@@ -110,7 +110,7 @@ Store& Loaded() {
     if (readable && (missing || added)) {
         try {
             if (missing) {
-                platform::files::WriteAtomically(path, *text);
+                platform::files::WriteAtomically(path, *text, platform::files::Flush::BySystem);
             } else {
                 SaveStore(*Held());
             }
@@ -250,14 +250,8 @@ bool SSytem::GetBool(const std::string& key) {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    auto equalsIgnoreCase = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-        return true;
-    };
-    if (equalsIgnoreCase(text, "true")) return true;
-    if (!equalsIgnoreCase(text, "false")) engine::Log::Error("[SSytem] Bool key: " + key);
+    if (platform::text::EqualsIgnoringCase(text, "true")) return true;
+    if (!platform::text::EqualsIgnoringCase(text, "false")) engine::Log::Error("[SSytem] Bool key: " + key);
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "maps/SettingsManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Json.h"
+#include "platform/text/AsciiCase.h"
 
 namespace InGame::Settings {
 namespace {
@@ -22,19 +22,11 @@ std::optional<SettingsModel>& Held() {
     return model;
 }
 
-// Floats go into the file in their shortest form ("4.6", not the double nearest to the float).
-Json FloatJson(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0;
-    std::from_chars(buffer, end, shortest);
-    return shortest;
-}
-
 Json ValueJson(const SettingValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const int32_t* i = std::get_if<int32_t>(&value)) return *i;
-    return FloatJson(std::get<float>(value));
+    // Floats go into the file in their shortest form ("4.6", not the double nearest to the float).
+    return platform::json::FloatJson(std::get<float>(value));
 }
 
 // The member names of the file are matched as .NET's JSON reader matches them: an exact name first,
@@ -45,11 +37,7 @@ const T* FindByName(const std::vector<T>& items, std::string_view name, std::str
     for (const auto& item : items) {
         const std::string& candidate = item.*field;
         if (candidate == name) return &item;
-        if (!folded && candidate.size() == name.size() &&
-            std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            folded = &item;
+        if (!folded && platform::text::EqualsIgnoringCase(candidate, name)) folded = &item;
     }
     return folded;
 }
@@ -174,7 +162,7 @@ void SettingsManager::Settings(SettingsModel value) {
     Save();
 }
 
-void SettingsManager::Save() { platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings())); }
+void SettingsManager::Save() { platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings()), platform::files::Flush::BySystem); }
 
 void SettingsManager::Reset() {
     std::remove(SettingsFilePath().c_str());

@@ -1,13 +1,14 @@
 #pragma once
 // What the server records share in their JSON form: ticks of 100 ns since 0001-01-01 as the
-// server counts time, their text forms for the computed members, and single-precision numbers
-// written with the digits a reader of the float expects ("0.1", not "0.10000000149011612").
+// server counts time, their text forms for the computed members, single-precision numbers written
+// with the digits a reader of the float expects, the nesting guard and the list members.
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/serial/DateTime.h"
 #include "platform/serial/Json.h"
 
 namespace GameNet {
@@ -15,16 +16,18 @@ namespace GameNet {
 using platform::json::Json;
 
 // A duration in ticks of 100 ns.
-using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+using Ticks = platform::serial::Ticks;
 // An instant in UTC.
-using UtcTime = std::chrono::sys_time<Ticks>;
+using UtcTime = platform::serial::DateTime;
 
 inline constexpr int64_t kTicksPerSecond = 10'000'000;
 // Ticks from 0001-01-01 to 1970-01-01.
-inline constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+inline constexpr int64_t kUnixEpochTicks = -platform::serial::kNoDate.time_since_epoch().count();
 
-UtcTime InstantFromTicks(int64_t ticksSinceYearOne);
-int64_t TicksFromInstant(UtcTime instant);
+inline UtcTime InstantFromTicks(int64_t ticksSinceYearOne) {
+    return platform::serial::FromTicksSinceYearOne(ticksSinceYearOne);
+}
+inline int64_t TicksFromInstant(UtcTime instant) { return platform::serial::TicksSinceYearOne(instant); }
 int64_t UtcNowTicks();
 
 // "d.hh:mm:ss.fffffff" with the day count and the fraction only when not zero ("00:01:30").
@@ -32,17 +35,10 @@ std::string DurationText(int64_t ticks);
 // "yyyy-mm-ddThh:mm:ss.fffffffZ", the fraction without trailing zeros and only when not zero.
 std::string InstantText(int64_t ticksSinceYearOne);
 
-Json FloatJson(float value);
-
-// Records hold records (friends of friends, a map's replays of that map): a reader counts the
-// levels so that a hostile message cannot run the stack out. Throws JsonError past 64 levels.
-class NestingGuard {
-public:
-    NestingGuard();
-    ~NestingGuard();
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-};
+using platform::json::FloatJson;
+// Records hold records (friends of friends, a map's replays of that map): their readers count the
+// levels with a guard.
+using platform::json::NestingGuard;
 
 // Reads a list member: each item through `read`; a missing or null member keeps `out`.
 template <typename T, typename ReadItem>

@@ -3,35 +3,21 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TestSupport.h"
-#include "engine/backend/sdl/Renderer.h"
+#include "OffscreenRendererTest.h"
 #include "engine/backend/sdl/Renderer3D.h"
-#include "engine/backend/sdl/SdlWindow.h"
 #include "engine/render/BuiltinMeshes.h"
 
 using namespace engine;
 
 namespace {
 
-class Renderer3DTest : public testing_support::EngineTest {
+class Renderer3DTest : public testing_support::OffscreenRendererTest {
 protected:
-    static constexpr int kWidth = 320, kHeight = 240;
-
     void SetUp() override
     {
-        EngineTest::SetUp();
-        // CI has no display: SDL's offscreen driver gives a real GLES context without one.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        sdl::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.vsync = false;
-        std::string error;
-        window = sdl::Window::Open(options, &error);
-        ASSERT_TRUE(window) << error;
-        renderer = sdl::Renderer::Create(*window);
-        ASSERT_TRUE(renderer);
+        OffscreenRendererTest::SetUp();
+        if (HasFatalFailure())
+            return;
         scene = sdl::Renderer3D::Create();
         ASSERT_TRUE(scene);
         renderer->sceneDrawer = [this](const sdl::FrameInfo& info) { scene->Draw(frame, info.width, info.height); };
@@ -39,9 +25,7 @@ protected:
     void TearDown() override
     {
         scene.reset();
-        renderer.reset();
-        window.reset();
-        EngineTest::TearDown();
+        OffscreenRendererTest::TearDown();
     }
 
     std::shared_ptr<Texture> Render(const char* pngName)
@@ -92,8 +76,6 @@ protected:
     static Vector3 LaneCentre(int lane) { return {1.5f * (static_cast<float>(lane) - 1.5f), 0.8f, 10.0f}; }
     static constexpr Color kLaneColors[4] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 0, 1)};
 
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<sdl::Renderer> renderer;
     std::unique_ptr<sdl::Renderer3D> scene;
     SceneFrame frame;
 };

@@ -2,40 +2,14 @@
 
 #include <cstdlib>
 
-#include "TestSupport.h"
-#include "engine/backend/sdl/Renderer.h"
-#include "engine/backend/sdl/SdlWindow.h"
+#include "OffscreenRendererTest.h"
 #include "engine/ui/TextRendering.h"
 
 using namespace engine;
 
 namespace {
 
-class RendererTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        // CI has no display: SDL's offscreen driver gives a real GLES context without one.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        sdl::WindowOptions options;
-        options.width = 320;
-        options.height = 240;
-        options.hidden = true;
-        options.vsync = false;
-        std::string error;
-        window = sdl::Window::Open(options, &error);
-        ASSERT_TRUE(window) << error;
-        renderer = sdl::Renderer::Create(*window);
-        ASSERT_TRUE(renderer);
-    }
-    void TearDown() override {
-        renderer.reset();
-        window.reset();
-        EngineTest::TearDown();
-    }
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<sdl::Renderer> renderer;
-};
+using RendererTest = testing_support::OffscreenRendererTest;
 
 }  // namespace
 

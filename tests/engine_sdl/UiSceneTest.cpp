@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "OffscreenWindow.h"
 #include "TestSupport.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Application.h"
@@ -27,13 +28,7 @@ class UiSceneTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        sdl::WindowOptions options;
-        options.width = 480;
-        options.height = 320;
-        options.vsync = false;
-        options.hidden = true;
-        backend = std::make_unique<sdl::SdlBackend>(options);
+        backend = std::make_unique<sdl::SdlBackend>(testing_support::OffscreenWindowOptions(480, 320));
         backend->openAudio = false;
         ASSERT_TRUE(backend->Open());
         backend->clearColor = Color(0, 0, 0, 1);

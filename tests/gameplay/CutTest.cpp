@@ -141,13 +141,15 @@ TEST_F(CutTest, ABombBehindThePlayAreaIsNotHitWhileACubeUpTo10BehindIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.type) << " at +" << c.behind);
         IBeat* beat = Place(Beat(0, 1, c.type), engine::Vector3(-1.5f, eye(), area() + c.behind));
+        // A hit bomb is freed at the end of its frame: look at it afterwards through a handle only.
+        engine::Ref<engine::Component> alive(dynamic_cast<engine::Component*>(beat));
         int judged = replay().CubesSliced + replay().Missed;
         engine::Vector2 at = ScreenOf(beat->Placement()->position());
         Swipe(finger, at + engine::Vector2(0, 60), at);
         EXPECT_EQ(replay().CubesSliced + replay().Missed - judged, c.hit ? 1 : 0);
         engine::Input::FingerUp(finger++, at);
         Step();
-        if (!beat->IsGone()) beat->Destroy();
+        if (alive && !beat->IsGone()) beat->Destroy();
         Step();
     }
 }

@@ -17,6 +17,7 @@
 #include "gameplay/hp/HPBar.h"
 #include "gameplay/hp/HPLocker.h"
 #include "gameplay/hp/HPManager.h"
+#include "maps/LoadingData.h"
 #include "maps/SceneloadParameters.h"
 #include "net/AccountRecords.h"
 #include "net/Payload.h"
@@ -93,6 +94,7 @@ protected:
         InGame::Game::LobbyGame::SetAliveSender({});
         InGame::Game::LobbyGame::SetRunningLobbyId(std::nullopt);
         GameNet::Payload::ResetForTests();
+        LoadingData::ResetForTests();
         EngineTest::TearDown();
     }
 
@@ -101,9 +103,11 @@ protected:
         GameNet::Payload::Account->Nick = nick;
     }
 
-    // Builds the scene and runs its first frame; the play record is started from `params` the way
-    // the coordinator starts it at its creation. Health's scene values are `reward` and `punish`.
+    // Hands `params` over and builds the scene, running its first frame; the play record is started
+    // from the hand-over the way the coordinator starts it at its creation. Health's scene values
+    // are `reward` and `punish`.
     void BuildPlayFrom(const SceneloadParameters& params, float reward = 2, float punish = 10, float projectSpeed = 1) {
+        LoadingData::loadparams = std::make_shared<SceneloadParameters>(params);
         BuildScene("Game", [&](const engine::Scene&) {
             using engine::GameObject;
             using engine::ui::RectTransform;
@@ -156,10 +160,11 @@ protected:
             hp->rewardHP = reward;
             hp->punishHP = punish;
 
+            const SceneloadParameters& handedOver = *LoadingData::loadparams;
             Difficulty difficulty;
             difficulty.speed = projectSpeed;
-            if (params.difficultyInfo) difficulty.id = params.difficultyInfo->id;
-            scoring->OnGameStart(*params.Map, params.difficultyInfo, difficulty, params.Type, params.Mods);
+            if (handedOver.difficultyInfo) difficulty.id = handedOver.difficultyInfo->id;
+            scoring->OnGameStart(*handedOver.Map, handedOver.difficultyInfo, difficulty, handedOver.Type, handedOver.Mods);
         });
     }
 

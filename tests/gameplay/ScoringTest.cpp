@@ -130,6 +130,21 @@ TEST_F(ScoringTest, HitsAndMissesOfEachKindOfBeat) {
     }
 }
 
+TEST_F(ScoringTest, BeatsArriveAsObjectsOrPointers) {
+    // However the coordinator holds a beat object, its record decides whether it is a bomb.
+    struct PointerRecordBeat {
+        std::shared_ptr<BeatCubeClass> cls;
+        std::shared_ptr<BeatCubeClass> GetClass() const { return cls; }
+    };
+    BuildPlay();
+    StandInBeat bomb = BeatOf(Type::Bomb);
+    scoring->OnCubeHit(&bomb);
+    scoring->OnCubeMiss(PointerRecordBeat{std::make_shared<BeatCubeClass>(1.0f, 0, Type::Bomb)});
+    scoring->OnCubeMiss(std::make_shared<StandInBeat>(BeatOf(Type::Line)));
+    EXPECT_EQ(scoring->Replay.CubesSliced, 1);
+    EXPECT_EQ(scoring->Replay.Missed, 2);
+}
+
 TEST_F(ScoringTest, AMissNeverTakesTheScoreBelowZero) {
     BuildPlay();
     scoring->Replay.Score = 3;

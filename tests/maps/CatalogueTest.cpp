@@ -31,6 +31,8 @@ TEST(Catalogue, AMapSumsItsDifficulties) {
     EXPECT_EQ(map.PublishTime, ParseIso8601("2024-05-01T12:30:00Z"));
     FullMapData none;
     EXPECT_EQ(none.Likes() + none.Dislikes() + none.PlayCount(), 0);
+    EXPECT_EQ(platform::json::Dump(ToJson(none.PublishTime)), "\"0001-01-01T00:00:00Z\"");  // .NET's unset date
+    EXPECT_FALSE(MapsData().IsNew());
 }
 
 TEST(Catalogue, ComputedMembersAreNeitherWrittenNorRead) {
@@ -61,7 +63,8 @@ TEST(Catalogue, NamesMatchWhateverTheirCase) {
 
 TEST(Catalogue, BadMembersAreErrors) {
     for (const char* bad : {R"({"MapType":7})", R"({"MapType":"Bogus"})", R"({"MapType":"Own, Author"})",
-                            R"({"UpdateTime":"yesterday"})", R"({"UpdateTime":"2024-13-01T00:00:00Z"})",
+                            R"({"UpdateTime":"yesterday"})", R"({"UpdateTime":"2024-13-01T00:00:00Z"})", R"({"UpdateTime":"9999-12-31T23:00:00-02:00"})",
+                            R"({"UpdateTime":"0001-01-01T00:00:00+01:00"})",
                             R"({"MappersNicks":"x"})", R"({"Downloads":"3"})", R"({"Likes":1.5})", R"([])"})
         EXPECT_THROW(FromJson<MapsData>(Parse(bad)), JsonError) << bad;
 }
@@ -144,6 +147,7 @@ TEST_F(ShopDatabaseTest, ModifiersFoldIntoOneFlagSet) {
     EXPECT_THROW(FromJson<Holder>(Parse(R"({"mods":256})")), JsonError);
     EXPECT_THROW(SODB::Parse(R"({"mods":[{"modEnum":"Sideways"}]})"), JsonError);
     EXPECT_THROW(SODB::Parse(R"({"sabers":)"), JsonError);
+    EXPECT_THROW(SODB::Parse(R"({"mods":[{"scoreMultiplier":1e300}]})"), JsonError);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "TestSupport.h"
@@ -101,6 +104,42 @@ TEST_F(SceneControllerTest, EveryLoadTypeGetsItsLoader) {
         auto loader = PickProjectLoader(static_cast<LoadType>(c.type));
         ASSERT_NE(loader, nullptr);
         EXPECT_EQ(typeid(*loader), c.loader);
+    }
+}
+
+TEST_F(SceneControllerTest, AnOwnAudioFileIsNamedFromItsFileName) {
+    struct Case {
+        const char* file;
+        const char* author;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Band-Demo.ogg", "Band", "Demo"},
+        {"Solo.ogg", "Solo", "Unknown"},
+        {"A-B-C.ogg", "A", "B-C"},  // cut at the first "-" only
+    };
+    Open("Menu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = dataPath() + "/" + c.file;
+        std::filesystem::copy_file(testing_support::FixturePath("audio/tone440.ogg"), path);
+        SceneloadParameters record;
+        record.Type = LoadType::AudioFile;
+        record.AudioFilePath = path;
+        LoadingData::aclip.reset();
+        ProjectLoaderAudioFile loader;
+        engine::RoutineHandle run = SceneController::instance->StartCoroutine(loader.LoadProject(record));
+        // The audio decodes on a worker thread; frames slow down to wait for it.
+        for (int frame = 0; frame < 20000 && !run.isDone(); ++frame) {
+            Step();
+            if (frame > 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(run.isDone());
+        ASSERT_NE(LoadingData::project, nullptr);
+        EXPECT_EQ(LoadingData::project->author, c.author);
+        EXPECT_EQ(LoadingData::project->name, c.name);
+        EXPECT_EQ(LoadingData::project->creatorNick, "[LOCAL STORAGE]");
+        EXPECT_NE(LoadingData::aclip, nullptr);
     }
 }
 
@@ -259,6 +298,14 @@ TEST_F(SceneControllerTest, AdvertsAreAskedForOnlyWithoutNoAdsAndShownOnlyOnTheW
         ASSERT_GT(FramesUntilSwitch(), 0);
     }
     EXPECT_EQ(Advertisement::requests(), (std::vector<std::string>{init, ready, ready}));
+
+    // The id is a setting.
+    Advertisement::ResetForTests();
+    setenv("KORVANE_SECRET_ADVERTISING_GAME_ID", "4711", 1);
+    SceneController::instance->LoadScene(OfType(LoadType::Menu));
+    unsetenv("KORVANE_SECRET_ADVERTISING_GAME_ID");
+    ASSERT_FALSE(Advertisement::requests().empty());
+    EXPECT_EQ(Advertisement::requests().front(), "initialise with game id \"4711\"");
 }
 
 }  // namespace

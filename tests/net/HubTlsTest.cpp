@@ -69,8 +69,8 @@ private:
             response.set(http::field::content_type, "application/json");
             response.body() = R"({"error":"reached over TLS"})";
             response.prepare_payload();
+            ++answered_;  // before the answer leaves, so the client never sees it uncounted
             http::write(stream, response, ec);
-            ++answered_;
             stream.shutdown(ec);
         }
     }

@@ -75,6 +75,23 @@ void Move(const Touch& touch, float threshold) {
     auto* drag = HandlerOn<DragHandler>(data.pointerDrag);
     if (!drag) return;
     if (!data.dragging && (data.position - data.pressPosition).sqrMagnitude() >= threshold * threshold) {
+        // The drag goes to the nearest handler, at or above the pressed one, that wants it.
+        Vector2 direction = data.position - data.pressPosition;
+        for (GameObject* o = data.pointerDrag.get(); o;) {
+            GameObject* owner = nullptr;
+            DragHandler* candidate = EventSystem::FindHandler<DragHandler>(o, &owner);
+            if (!candidate) break;
+            if (candidate->WantsDrag(direction)) {
+                if (owner != data.pointerDrag.get()) {
+                    data.pointerDrag = owner;
+                    candidate->OnInitializePotentialDrag(data);
+                }
+                drag = candidate;
+                break;
+            }
+            Transform* up = owner->transform()->parent();
+            o = up ? up->gameObject() : nullptr;
+        }
         data.dragging = true;
         // A drag ends the chance of a click on what was pressed.
         if (data.pointerPress.get() != data.pointerDrag.get()) {

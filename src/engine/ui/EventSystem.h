@@ -48,6 +48,9 @@ class DragHandler {
 public:
     virtual ~DragHandler() = default;
     virtual void OnInitializePotentialDrag(PointerEventData& data) {}
+    // Asked when a drag starts: a handler that does not move along the drag's direction (a
+    // vertical list under a sideways swipe) declines, and the drag goes to the next one up.
+    virtual bool WantsDrag(Vector2 direction) const { return true; }
     virtual void OnBeginDrag(PointerEventData& data) = 0;
     virtual void OnDrag(PointerEventData& data) = 0;
     virtual void OnEndDrag(PointerEventData& data) = 0;

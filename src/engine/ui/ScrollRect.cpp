@@ -128,6 +128,12 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) {
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = Vector2::zero(); }
 
+bool ScrollRect::WantsDrag(Vector2 direction) const {
+    if (horizontal && vertical) return true;
+    bool sideways = std::fabs(direction.x) > std::fabs(direction.y);
+    return sideways ? horizontal : vertical;
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* v = ViewRect();
     if (!v || !content) return;

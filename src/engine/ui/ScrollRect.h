@@ -39,6 +39,7 @@ public:
     void SetVerticalNormalizedPosition(float v);
 
     void OnInitializePotentialDrag(PointerEventData& data) override;
+    bool WantsDrag(Vector2 direction) const override;
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;

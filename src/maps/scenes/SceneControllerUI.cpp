@@ -57,7 +57,7 @@ engine::Routine SceneControllerUI::IELoad(std::shared_ptr<const ProjectLoaderRun
     AskForAdverts(toMenu);
 
     float volume = asource ? asource->volume() : 0.0f;
-    while (next->progress() < kPreparedProgress || volume > kSilentVolume || !loader->finished()) {
+    while (next->progress() < kPreparedProgress || volume > kSilentVolume || (loader && !loader->finished())) {
         ShowProgress(next->progress());
         if (asource) {
             volume = FadeStep(volume);
@@ -68,7 +68,7 @@ engine::Routine SceneControllerUI::IELoad(std::shared_ptr<const ProjectLoaderRun
         co_await engine::WaitForEndOfFrame{};
     }
 
-    if (loader->failed() && !toMenu) {
+    if (loader && loader->failed() && !toMenu) {
         engine::Log::Error("The map \"" + (LoadingData::loadparams ? LoadingData::loadparams->Trackname() : std::string()) +
                            "\" could not be loaded; back to the menu");
         engine::SceneManager::AbandonLoad(next);

@@ -26,6 +26,8 @@ public:
     // Each frame the music loses this share of its volume.
     static constexpr float kFadeDecrease = 0.05f;
 
+    // Switches once the next scene is prepared, the music has faded and `loader` (when given)
+    // has finished; a failed loader sends the player to "Menu" instead of "Game".
     void Load(std::shared_ptr<const ProjectLoaderRun> loader);
     engine::Routine IELoad(std::shared_ptr<const ProjectLoaderRun> loader);
 

@@ -23,7 +23,7 @@ void Record(std::string line) {
 
 }  // namespace
 
-std::string Advertisement::GameId() { return platform::config::Secret("AdvertisingGameId", "korvane-desktop"); }
+std::string Advertisement::GameId() { return platform::config::Secret("ADVERTISING_GAME_ID", "korvane-desktop"); }
 
 bool Advertisement::isInitialized() { return S().initialized; }
 

@@ -9,7 +9,7 @@ namespace platform::device {
 
 class Advertisement {
 public:
-    // The game's advertising id: the setting "AdvertisingGameId".
+    // The game's advertising id: the setting ADVERTISING_GAME_ID (see platform/config/Secrets.h).
     static std::string GameId();
 
     static bool isInitialized();

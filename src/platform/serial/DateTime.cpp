@@ -50,7 +50,22 @@ std::string FormatIso8601(DateTime time) {
     return out;
 }
 
+namespace {
+std::optional<DateTime> ParseUnchecked(std::string_view text);
+}  // namespace
+
+// Only dates .NET can hold, so every date read can be written again.
 std::optional<DateTime> ParseIso8601(std::string_view text) {
+    using namespace std::chrono;
+    auto time = ParseUnchecked(text);
+    constexpr DateTime kLast{sys_days{year{9999} / 12 / 31}.time_since_epoch() + days{1} - Ticks{1}};
+    if (!time || *time < kNoDate || *time > kLast) return std::nullopt;
+    return time;
+}
+
+namespace {
+
+std::optional<DateTime> ParseUnchecked(std::string_view text) {
     using namespace std::chrono;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (!Number(text, 4, y) || !Take(text, '-') || !Number(text, 2, mo) || !Take(text, '-') || !Number(text, 2, d))
@@ -102,5 +117,7 @@ std::optional<DateTime> ParseIso8601(std::string_view text) {
     Ticks offset = hours(oh) + minutes(om);
     return DateTime(east ? wall - offset : wall + offset);
 }
+
+}  // namespace
 
 }  // namespace platform::serial

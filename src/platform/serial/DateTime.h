@@ -11,6 +11,13 @@ namespace platform::serial {
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
 using DateTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
 
+// The value of a date nobody set, as .NET has it: 0001-01-01 00:00.
+inline constexpr DateTime kNoDate{std::chrono::sys_days{std::chrono::year{1} / 1 / 1}.time_since_epoch()};
+
+// Dates as counted in ticks since 0001-01-01 (a .NET DateTime's ticks), and back.
+constexpr DateTime FromTicksSinceYearOne(int64_t ticks) { return kNoDate + Ticks(ticks); }
+constexpr int64_t TicksSinceYearOne(DateTime time) { return (time - kNoDate).count(); }
+
 // "2024-05-01T12:30:00.25Z" (fraction only as long as needed), always in UTC.
 std::string FormatIso8601(DateTime time);
 

@@ -1,21 +1,13 @@
 #include "platform/serial/Json.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "platform/text/AsciiCase.h"
+
 namespace platform::json {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 [[noreturn]] void WrongType(std::string_view context, std::string_view expected, const Json& value) {
     throw JsonError("'" + std::string(context) + "' should be " + std::string(expected) + " but is " +
@@ -28,13 +20,6 @@ bool ReadWith(const Json& object, std::string_view name, T& out, T (*convert)(co
     if (!member || member->is_null()) return false;
     out = convert(*member, name);
     return true;
-}
-
-int32_t AsInt32(const Json& value, std::string_view context) {
-    int64_t v = AsInt64(value, context);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
-    return static_cast<int32_t>(v);
 }
 
 float AsFloat(const Json& value, std::string_view context) { return static_cast<float>(AsDouble(value, context)); }
@@ -56,7 +41,7 @@ const Json* FindMember(const Json& object, std::string_view name) {
     const Json* folded = nullptr;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() == name) return &it.value();
-        if (!folded && EqualsIgnoreCase(it.key(), name)) folded = &it.value();
+        if (!folded && text::EqualsIgnoringCase(it.key(), name)) folded = &it.value();
     }
     return folded;
 }
@@ -77,6 +62,13 @@ int64_t AsInt64(const Json& value, std::string_view context) {
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
     }
     WrongType(context, "an integer", value);
+}
+
+int32_t AsInt32(const Json& value, std::string_view context) {
+    int64_t v = AsInt64(value, context);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
+    return static_cast<int32_t>(v);
 }
 
 double AsDouble(const Json& value, std::string_view context) {
@@ -105,5 +97,29 @@ bool Read(const Json& object, std::string_view name, std::vector<std::string>& o
     out = std::move(items);
     return true;
 }
+
+Json FloatJson(float value) {
+    // The shortest text that reads back as this float, read as a double, dumps as that text.
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return Json(static_cast<double>(value));
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return Json(shortest);
+}
+
+namespace {
+thread_local int nesting = 0;
+constexpr int kMaxNesting = 64;
+}  // namespace
+
+NestingGuard::NestingGuard() {
+    if (++nesting > kMaxNesting) {
+        --nesting;
+        throw JsonError("records are nested more than 64 levels deep");
+    }
+}
+
+NestingGuard::~NestingGuard() { --nesting; }
 
 }  // namespace platform::json

@@ -45,8 +45,23 @@ bool Read(const Json& object, std::string_view name, std::vector<std::string>& o
 // The same for values already found (array items), with `context` naming the value in errors.
 std::string AsString(const Json& value, std::string_view context);
 int64_t AsInt64(const Json& value, std::string_view context);
+int32_t AsInt32(const Json& value, std::string_view context);
 double AsDouble(const Json& value, std::string_view context);
 bool AsBool(const Json& value, std::string_view context);
+
+// A float as the number with the float's own shortest digits ("0.1", not "0.10000000149011612",
+// the double nearest to the float).
+Json FloatJson(float value);
+
+// Records that hold records of their own type count the levels while they are read, so that a
+// hostile message cannot run the stack out. Throws JsonError past 64 levels.
+class NestingGuard {
+public:
+    NestingGuard();
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
 
 // Enumerations travel as numbers: reads the number and checks it against [min, max].
 template <typename E>

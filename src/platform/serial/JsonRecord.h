@@ -14,7 +14,7 @@
 // from any combination of their members. Date-times are ISO 8601 texts. Wrong types throw
 // JsonError naming the member.
 #include <charconv>
-#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +24,7 @@
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
 #include "platform/serial/Json.h"
+#include "platform/text/AsciiCase.h"
 
 namespace platform::json {
 
@@ -40,7 +41,6 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 
 std::string CamelCase(std::string_view name);
 [[noreturn]] void ThrowBadEnum(std::string_view context, const Json& value);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 }  // namespace detail
 
 template <typename T>
@@ -105,7 +105,7 @@ E EnumFromJson(const Json& value, std::string_view context) {
                 while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
                 bool found = false;
                 for (const auto& member : EnumMembers(E{}))
-                    if (EqualsIgnoringCase(member.name, part)) {
+                    if (platform::text::EqualsIgnoringCase(member.name, part)) {
                         number |= static_cast<int64_t>(member.value);
                         found = true;
                         break;
@@ -182,13 +182,13 @@ void FromJson(const Json& value, std::string_view context, T& out) {
     } else if constexpr (std::is_same_v<T, bool>) {
         out = AsBool(value, context);
     } else if constexpr (std::is_same_v<T, int32_t>) {
-        int64_t v = AsInt64(value, context);
-        if (v < INT32_MIN || v > INT32_MAX) throw JsonError("'" + std::string(context) + "' is out of the 32-bit range");
-        out = static_cast<int32_t>(v);
+        out = AsInt32(value, context);
     } else if constexpr (std::is_same_v<T, int64_t>) {
         out = AsInt64(value, context);
     } else if constexpr (std::is_floating_point_v<T>) {
-        out = static_cast<T>(AsDouble(value, context));
+        double v = AsDouble(value, context);
+        if (!std::isfinite(static_cast<T>(v))) throw JsonError("'" + std::string(context) + "' is out of range");
+        out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, serial::DateTime>) {
         auto time = serial::ParseIso8601(AsString(value, context));
         if (!time) throw JsonError("'" + std::string(context) + "' is not an ISO 8601 date-time");

@@ -84,8 +84,16 @@ std::string FormatShortest(T value, int roundTripDigits) {
 
 // The serializer's float texts: numbers with an optional sign, point and exponent, and the
 // special values "INF", "-INF", "NaN" (and the .NET names "Infinity", "-Infinity").
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 template <typename T>
 T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
+    // The plain numbers writers give go straight through; anything else takes the careful way.
+    if (!raw.empty() && (IsDigit(raw[0]) || (raw[0] == '-' && raw.size() > 1 && IsDigit(raw[1])))) {
+        T value{};
+        auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value, std::chars_format::general);
+        if (ec == std::errc() && end == raw.data() + raw.size()) return value;
+    }
     std::string_view text = TrimXmlSpace(raw);
     if (text == "INF" || text == "Infinity") return std::numeric_limits<T>::infinity();
     if (text == "-INF" || text == "-Infinity") return -std::numeric_limits<T>::infinity();
@@ -118,6 +126,11 @@ T ParseReal(std::string_view raw, std::string_view field, const char* kind) {
 
 template <typename T>
 T ParseInteger(std::string_view raw, std::string_view field, const char* kind) {
+    {
+        T value{};
+        auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+        if (ec == std::errc() && end == raw.data() + raw.size() && !raw.empty()) return value;
+    }
     std::string_view text = TrimXmlSpace(raw);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);

@@ -68,7 +68,7 @@ public:
     // Starts negotiation and the socket; `done` gets null on success. Only one start at a time:
     // starting a connection that is not disconnected fails at once.
     void Start(StartCallback done);
-    // Blocking form for tests and tools.
+    // The same as a future (tests, tools, benchmarks).
     std::future<void> Start();
     // Closes without waiting: the state is Disconnected on return, a start under way fails, pending
     // calls fail, and the closed callback runs (without error) if the connection had been up.

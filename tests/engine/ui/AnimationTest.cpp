@@ -208,3 +208,40 @@ TEST_F(AnimationTest, SlicedImagesKeepTheirBorders) {
     UiSystem::BuildDrawList(list);
     EXPECT_FLOAT_EQ(list.vertices()[2].x - list.vertices()[0].x, 5);
 }
+
+TEST_F(AnimationTest, ASidewaysSwipeOverAListInAPageTurnsThePage) {
+    GameObject* view = Box("Pager", canvasObject->transform(), 100, 100, 200, 200);
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask>();
+    GameObject* content = CreateUiObject("Content", view->transform());
+    RectTransform* c = RectOf(content);
+    c->SetAnchors({0, 0}, {0, 1});
+    c->SetPivot({0, 0.5f});
+    c->SetSizeDelta({400, 0});
+    ScrollRect* lists[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject* page = Box("Page" + std::to_string(i), content->transform(), 200.0f * i, 0, 200, 200);
+        page->AddComponent<Image>();
+        auto* list = page->AddComponent<ScrollRect>();
+        list->horizontal = false;
+        GameObject* rows = CreateUiObject("Rows", page->transform());
+        RectTransform* r = RectOf(rows);
+        r->SetAnchors({0, 1}, {1, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetSizeDelta({0, 1000});
+        list->content = r;
+        lists[i] = list;
+    }
+    auto* pager = view->AddComponent<SnapPager>();
+    pager->content = c;
+    Step(2);
+    // Up and down scrolls the list under the finger.
+    Drag(Vector2(200, 150), Vector2(200, 250), 6);
+    EXPECT_GT(RectOf(lists[0]->gameObject()->transform()->Find("Rows")->gameObject())->anchoredPosition().y, 50);
+    EXPECT_EQ(pager->currentPage(), 0);
+    // Sideways goes to the pager.
+    Drag(Vector2(280, 200), Vector2(120, 200), 6);
+    Step(30);
+    EXPECT_EQ(pager->currentPage(), 1);
+    EXPECT_NEAR(c->anchoredPosition().x, -200, 1e-2);
+}

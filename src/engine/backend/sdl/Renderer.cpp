@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/backend/sdl/GlProgram.h"
 #include "engine/backend/sdl/GlTextures.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
@@ -55,22 +56,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        Log::Error(std::string("Renderer: shader does not compile: ") + info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::Create(Window& window) {
@@ -81,23 +66,8 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window) {
 
 bool Renderer::Init() {
     SetGlContextAlive(true);
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {};
-        glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-        Log::Error(std::string("Renderer: UI program does not link: ") + info);
-        return false;
-    }
+    program_ = BuildProgram(kVertexShader, kFragmentShader, "Renderer", "UI");
+    if (!program_) return false;
     glUseProgram(program_);
     screenUniform_ = glGetUniformLocation(program_, "uScreen");
     alphaCutUniform_ = glGetUniformLocation(program_, "uAlphaCut");

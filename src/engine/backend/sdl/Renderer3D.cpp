@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/backend/sdl/GlProgram.h"
 #include "engine/backend/sdl/GlTextures.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -141,47 +142,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, const char* label)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("3D renderer: shader ") + label + " does not build: " + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vertex, const char* fragment, const char* label)
-{
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, label);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, label);
-    if (!vs || !fs)
-        return 0;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("3D renderer: program ") + label + " does not link: " + log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 GLint U(GLuint program, const char* name)
 {
     return glGetUniformLocation(program, name);
@@ -224,12 +184,12 @@ std::unique_ptr<Renderer3D> Renderer3D::Create()
 
 bool Renderer3D::Init()
 {
-    litProgram_ = Link(kLitVertex, kLitFragment, "lit");
-    unlitProgram_ = Link(kUnlitVertex, kUnlitFragment, "unlit");
-    skyProgram_ = Link(kFullscreenVertex, kSkyFragment, "sky");
-    brightProgram_ = Link(kFullscreenVertex, kBrightFragment, "bright pass");
-    blurProgram_ = Link(kFullscreenVertex, kBlurFragment, "blur");
-    compositeProgram_ = Link(kFullscreenVertex, kCompositeFragment, "composite");
+    litProgram_ = BuildProgram(kLitVertex, kLitFragment, "3D renderer", "lit");
+    unlitProgram_ = BuildProgram(kUnlitVertex, kUnlitFragment, "3D renderer", "unlit");
+    skyProgram_ = BuildProgram(kFullscreenVertex, kSkyFragment, "3D renderer", "sky");
+    brightProgram_ = BuildProgram(kFullscreenVertex, kBrightFragment, "3D renderer", "bright pass");
+    blurProgram_ = BuildProgram(kFullscreenVertex, kBlurFragment, "3D renderer", "blur");
+    compositeProgram_ = BuildProgram(kFullscreenVertex, kCompositeFragment, "3D renderer", "composite");
     if (!litProgram_ || !unlitProgram_ || !skyProgram_ || !brightProgram_ || !blurProgram_ || !compositeProgram_)
         return false;
     glGenVertexArrays(1, &emptyVao_);
