@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BeatManager.h"
 #include "gameplay/LobbyGame.h"
@@ -194,9 +195,11 @@ void GameManager::StartGame() {
 void GameManager::Update() {
     if (!ready_) return;
     CheckFingerPause();
-    if (skipButton && beatManager) {
-        bool show = beatManager->CanSkip();
-        if (skipButton->activeSelf() != show) skipButton->SetActive(show);
+    if (skipBtnAnimator && beatManager) {
+        // Playing the state it is already in would start its fade again.
+        const char* state = beatManager->CanSkip() ? "Show" : "Hide";
+        if (skipBtnAnimator->currentState() != state) skipBtnAnimator->Play(state);
+        if (auto* group = skipBtnAnimator->GetComponent<engine::ui::CanvasGroup>()) group->blocksRaycasts = state[0] == 'S';
     }
     if (paused) return;
     if (IsGameStartingMap || IsGameStarted) {

@@ -12,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
 #include "gameplay/IBeat.h"
 #include "gameplay/PlayLinks.h"
@@ -62,7 +63,7 @@ public:
         gradeText, timeInSecondsText, fpsText;
     engine::Ref<engine::GameObject> pausePanel, blurImage, likeBtn, dislikeBtn;
     engine::Ref<engine::ui::Image> comboValueImg;
-    engine::Ref<engine::GameObject> skipButton;
+    engine::Ref<engine::ui::UiAnimator> skipBtnAnimator;
     float comboMultiplierAnimValue = 0;
 
     bool StartGameAuto = true;

@@ -9,6 +9,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/Selectable.h"
 #include "gameplay/BeatManager.h"
 #include "gameplay/Beats.h"
@@ -256,8 +257,18 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     skip->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
     skip->AddComponent<Button>()->onClick.AddListener([gm = Ref<GameManager>(gm)] { if (gm) gm->OnSkipBtnClick(); });
     AddText("Label", skip->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), 36, TextAnchor::MiddleCenter)->SetText("Skip");
-    skip->SetActive(false);
-    gm->skipButton = skip;
+    auto* skipGroup = skip->AddComponent<CanvasGroup>();
+    skipGroup->alpha = 0;
+    skipGroup->blocksRaycasts = false;
+    auto* skipAnimator = skip->AddComponent<UiAnimator>();
+    for (auto [state, alpha] : {std::pair{"Show", 1.0f}, std::pair{"Hide", 0.0f}}) {
+        Tween fade;
+        fade.property = Tween::Property::Alpha;
+        fade.to = Vector4(alpha, 0, 0, 0);
+        fade.duration = 0.2f;
+        skipAnimator->AddState(AnimationState{state, {fade}, false});
+    }
+    gm->skipBtnAnimator = skipAnimator;
 
     GameObject* pause = CreateUiObject("PausePanel", root);
     RectOf(pause)->StretchToParent();

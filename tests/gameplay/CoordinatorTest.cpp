@@ -4,6 +4,7 @@
 
 #include "PlaySceneFixture.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/Selectable.h"
 
 namespace play_test {
 namespace {
@@ -115,6 +116,37 @@ TEST_F(CoordinatorTest, AZeroCubeColourStaysBlack) {
     engine::Color c = cube->renderer->materials()[0]->GetColor(engine::Material::kEmissionColor);
     EXPECT_EQ(c.r, 0);
     EXPECT_FALSE(std::isnan(c.g));
+}
+
+TEST_F(CoordinatorTest, TheSkipButtonShowsWhileSkippingIsOffered) {
+    Play({Beat(10.0f, 0)});
+    Step(60);
+    EXPECT_EQ(gm()->skipBtnAnimator->currentState(), "Hide");
+    Step(40);
+    EXPECT_EQ(gm()->skipBtnAnimator->currentState(), "Show");
+    gm()->skipBtnAnimator->GetComponent<engine::ui::Button>()->onClick.Invoke();
+    EXPECT_FLOAT_EQ(gm()->asource->time(), 7.0f);
+    Step();
+    EXPECT_EQ(gm()->skipBtnAnimator->currentState(), "Hide");
+}
+
+TEST_F(CoordinatorTest, AFingerNearAnEdgePreventsTheFingerPause) {
+    struct Case {
+        float x;
+        bool pauses;
+    };
+    for (Case c : {Case{51, true}, Case{50, false}, Case{1920 - 51, true}, Case{1920 - 50, false}}) {
+        engine::Input::ResetForTests();
+        Play({});
+        engine::Input::FingerDown(1, {c.x, 500});
+        engine::Input::FingerDown(2, {800, 500});
+        engine::Input::FingerDown(3, {900, 500});
+        Step();
+        engine::Input::FingerMove(1, {c.x, 501});
+        Step();
+        EXPECT_EQ(gm()->paused, c.pauses) << c.x;
+        engine::Time::SetTimeScale(1);
+    }
 }
 
 }  // namespace
