@@ -118,6 +118,17 @@ TEST_F(CoordinatorTest, AZeroCubeColourStaysBlack) {
     EXPECT_FALSE(std::isnan(c.g));
 }
 
+TEST_F(CoordinatorTest, TheMultiplierTextSwellsAndSettlesBackToItsSize) {
+    Play({});
+    engine::Transform* text = gm()->comboMultiplierText->transform();
+    gm()->StartMultiplierAnimation();
+    Step(10);
+    EXPECT_GT(text->localScale().x, 1.5f);
+    Step(40);
+    EXPECT_EQ(gm()->comboMultiplierAnimValue, 0);
+    EXPECT_EQ(text->localScale(), engine::Vector3(1, 1, 1));
+}
+
 TEST_F(CoordinatorTest, TheSkipButtonShowsWhileSkippingIsOffered) {
     Play({Beat(10.0f, 0)});
     Step(60);
