@@ -9,7 +9,6 @@
 
 #include "../gameplay/PlayBot.h"
 #include "TestSupport.h"
-#include "engine/backend/sdl/SceneAndSound.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
@@ -45,12 +44,10 @@ protected:
         options.hidden = true;
         backend = std::make_unique<engine::sdl::SdlBackend>(options);
         ASSERT_TRUE(backend->Open());
-        world.Attach(*backend->renderer());
         engine::Application::SetScreenSize(kWidth, kHeight);
     }
     void TearDown() override {
         engine::FrameLoop::ResetForTests();
-        world.Detach();
         backend.reset();
         LoadingData::ResetForTests();
         InGame::SceneManagement::SceneController::ResetForTests();
@@ -88,7 +85,6 @@ protected:
     }
 
     std::unique_ptr<engine::sdl::SdlBackend> backend;
-    engine::sdl::SceneAndSound world;
     play_test::PlayBot bot;
 };
 

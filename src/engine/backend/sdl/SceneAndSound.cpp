@@ -10,7 +10,7 @@ SceneAndSound::~SceneAndSound()
     Detach();
 }
 
-void SceneAndSound::Attach(Renderer& renderer, const SdlAudioDevice::Settings& audio)
+void SceneAndSound::Attach(Renderer& renderer, Sound sound, const SdlAudioDevice::Settings& audio)
 {
     Detach();
     renderer_ = &renderer;
@@ -23,7 +23,7 @@ void SceneAndSound::Attach(Renderer& renderer, const SdlAudioDevice::Settings& a
         if (scene_)
             scene_->DrawMainCamera(frame.width, frame.height);
     };
-    audio_.Open(audio, AudioMixer::Main());
+    if (sound == Sound::On) audio_.Open(audio, AudioMixer::Main());
 }
 
 void SceneAndSound::Detach()

@@ -13,14 +13,17 @@ class Renderer;
 
 class SceneAndSound {
 public:
+    enum class Sound { On, Off };
+
     SceneAndSound() = default;
     ~SceneAndSound();
     SceneAndSound(const SceneAndSound&) = delete;
     SceneAndSound& operator=(const SceneAndSound&) = delete;
 
-    // Hooks the 3D pass into `renderer` and opens the audio device. Without a usable audio device
-    // the game runs silent (logged); without working shaders it draws no 3D (logged).
-    void Attach(Renderer& renderer, const SdlAudioDevice::Settings& audio = {});
+    // Hooks the 3D pass into `renderer` and, with Sound::On, opens the audio device. Without a
+    // usable audio device the game runs silent (logged); without working shaders it draws no 3D
+    // (logged).
+    void Attach(Renderer& renderer, Sound sound = Sound::On, const SdlAudioDevice::Settings& audio = {});
     void Detach();
 
     const SdlAudioDevice& audio() const { return audio_; }

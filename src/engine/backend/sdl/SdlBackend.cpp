@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "engine/audio/AudioMixer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -26,18 +25,7 @@ bool SdlBackend::Open() {
         window_.reset();
         return false;
     }
-    scene3d_ = Renderer3D::Create();
-    if (scene3d_) {
-        Renderer3D* scene = scene3d_.get();
-        renderer_->sceneDrawer = [scene](const FrameInfo& frame) { scene->DrawMainCamera(frame.width, frame.height); };
-    } else {
-        Log::Warning("SdlBackend: no 3D renderer; only the interface is drawn");
-    }
-    if (openAudio) {
-        audio_ = std::make_unique<SdlAudioDevice>();
-        // Without a sound device the game still runs, silently (the device logs why).
-        if (!audio_->Open(SdlAudioDevice::Settings{}, AudioMixer::Main())) audio_.reset();
-    }
+    world_.Attach(*renderer_, openAudio ? SceneAndSound::Sound::On : SceneAndSound::Sound::Off);
     Time::UseFrameClock(false);
     lastFrame_ = std::chrono::steady_clock::now();
     return true;
@@ -85,10 +73,8 @@ void SdlBackend::Pace() {
 }
 
 void SdlBackend::Close() {
-    if (audio_) audio_->Close();
-    audio_.reset();
-    if (renderer_) renderer_->sceneDrawer = nullptr;
-    scene3d_.reset();
+    // The 3D renderer's GL objects go while the window's context still exists.
+    world_.Detach();
     renderer_.reset();
     window_.reset();
 }

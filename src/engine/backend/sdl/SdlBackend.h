@@ -8,8 +8,7 @@
 #include <string>
 
 #include "engine/backend/sdl/Renderer.h"
-#include "engine/backend/sdl/Renderer3D.h"
-#include "engine/backend/sdl/SdlAudioDevice.h"
+#include "engine/backend/sdl/SceneAndSound.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Backend.h"
 #include "engine/ui/DrawList.h"
@@ -36,14 +35,14 @@ public:
     bool openAudio = true;
     Window* window() const { return window_.get(); }
     Renderer* renderer() const { return renderer_.get(); }
+    const SceneAndSound& world() const { return world_; }
     const ui::DrawList& lastDrawList() const { return drawList_; }
 
 private:
     WindowOptions options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<Renderer3D> scene3d_;
-    std::unique_ptr<SdlAudioDevice> audio_;
+    SceneAndSound world_;
     ui::DrawList drawList_;
     std::string screenshotPath_;
     std::chrono::steady_clock::time_point lastFrame_;
