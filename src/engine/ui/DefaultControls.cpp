@@ -32,6 +32,24 @@ Text* StretchedText(const std::string& name, Transform* parent, const std::strin
     return t;
 }
 
+// A vertical list in `scroll`: a masked viewport filling `owner` and a content column that grows
+// with its rows.
+GameObject* AddVerticalContent(ScrollRect* scroll, GameObject* owner) {
+    GameObject* viewport = Stretched("Viewport", owner->transform());
+    viewport->AddComponent<RectMask>();
+    GameObject* content = CreateUiObject("Content", viewport->transform());
+    RectTransform* c = RectOf(content);
+    c->SetAnchors({0, 1}, {1, 1});
+    c->SetPivot({0.5f, 1});
+    c->SetSizeDelta({0, 0});
+    auto* column = content->AddComponent<VerticalLayoutGroup>();
+    column->childForceExpandHeight = false;
+    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    scroll->viewport = RectOf(viewport);
+    scroll->content = c;
+    return content;
+}
+
 }  // namespace
 
 GameObject* Panel(const std::string& name, Transform* parent, Vector2 size, Color color) {
@@ -131,18 +149,7 @@ Dropdown* MakeDropdown(const std::string& name, Transform* parent, Vector2 size,
     auto* scroll = list->AddComponent<ScrollRect>();
     scroll->horizontal = false;
     scroll->movementType = ScrollRect::MovementType::Clamped;
-    GameObject* viewport = Stretched("Viewport", list->transform());
-    viewport->AddComponent<RectMask>();
-    GameObject* content = CreateUiObject("Content", viewport->transform());
-    RectTransform* c = RectOf(content);
-    c->SetAnchors({0, 1}, {1, 1});
-    c->SetPivot({0.5f, 1});
-    c->SetSizeDelta({0, 0});
-    auto* column = content->AddComponent<VerticalLayoutGroup>();
-    column->childForceExpandHeight = false;
-    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
-    scroll->viewport = RectOf(viewport);
-    scroll->content = c;
+    GameObject* content = AddVerticalContent(scroll, list);
     GameObject* item = CreateUiObject("Item", content->transform());
     item->AddComponent<LayoutElement>()->preferredHeightValue = size.y;
     auto* itemBackground = item->AddComponent<Image>();
@@ -168,18 +175,7 @@ ScrollRect* MakeScrollView(const std::string& name, Transform* parent, Vector2 s
     o->AddComponent<Image>()->color = Color::clear();
     auto* scroll = o->AddComponent<ScrollRect>();
     scroll->horizontal = false;
-    GameObject* viewport = Stretched("Viewport", o->transform());
-    viewport->AddComponent<RectMask>();
-    GameObject* content = CreateUiObject("Content", viewport->transform());
-    RectTransform* c = RectOf(content);
-    c->SetAnchors({0, 1}, {1, 1});
-    c->SetPivot({0.5f, 1});
-    c->SetSizeDelta({0, 0});
-    auto* column = content->AddComponent<VerticalLayoutGroup>();
-    column->childForceExpandHeight = false;
-    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
-    scroll->viewport = RectOf(viewport);
-    scroll->content = c;
+    AddVerticalContent(scroll, o);
     return scroll;
 }
 
