@@ -46,7 +46,8 @@ function(korvane_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE korvane_test_support ${ARGN} GTest::gmock GTest::gtest_main)
   # The sources' folder reaches the tests as a compile definition; the build folder (where the
-  # server and game binaries lie) as the one environment value.
+  # server and game binaries lie) as the one environment value. Each test carries its binary's
+  # name as a label, so one folder's tests can be picked out (`ctest -L test_engine_sdl`).
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" LABELS ${name})
 endfunction()

@@ -187,7 +187,9 @@ TEST_F(NetCoreTest, AwaitedCallsResumeOnTheMainThreadWithResultOrError) {
 TEST_F(NetCoreTest, AnEventWithoutSubscriberIsDroppedAndAnArrivedOneSurvivesAConfigure) {
     std::vector<int> online;
     NetCore::Configure([] {});
-    ASSERT_TRUE(PumpUntil([] { return NetCore::State() == ConnectionState::Connected; }));
+    // The state turns Connected on the connection's thread a moment before the end of the start
+    // is queued for the main thread; this test counts the queue, so it waits for that end too.
+    ASSERT_TRUE(PumpUntil([&] { return log().Contains("[ Connected ]"); }));
     std::string id = ConnectionId();
     auto waitWithoutPumping = [](const std::function<bool()>& done) {
         for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
