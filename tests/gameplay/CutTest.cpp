@@ -167,11 +167,13 @@ TEST_F(CutTest, ASecondFingerOnTheSameHalfIsIgnoredWhileTheFirstIsHeld) {
 
 TEST_F(CutTest, ACutCubeFadesAndIsNeverCountedAsPassed) {
     IBeat* beat = Place(Beat(0, 1), engine::Vector3(-1, eye(), area()));
+    // Once its fade ends the cube is freed: look at it afterwards through a handle only.
+    engine::Ref<engine::Component> alive(dynamic_cast<engine::Component*>(beat));
     engine::Vector2 at = ScreenOf(beat->Placement()->position());
     Swipe(1, at + engine::Vector2(0, 60), at);
     ASSERT_EQ(cuts(), 1);
     Step(200);
-    EXPECT_TRUE(beat->IsGone() || bm()->ActiveBeats.empty());
+    EXPECT_TRUE(!alive || beat->IsGone() || bm()->ActiveBeats.empty());
     EXPECT_EQ(replay().Missed, 0);
 }
 
