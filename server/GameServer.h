@@ -41,8 +41,8 @@ public:
 
     // Listens and starts the network thread; throws std::runtime_error when it cannot listen.
     void Start();
-    // Cuts every connection (no Close message) and stops. Start may follow, on the same port
-    // when options().port was set, which is how a test lets the server go away and come back.
+    // Cuts every connection (no Close message) and stops. Start may follow and comes back on the
+    // same port, which is how a test lets the server go away and come back.
     void Stop();
     bool running() const;
 

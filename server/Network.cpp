@@ -323,11 +323,18 @@ private:
 void Network::Impl::Accept() {
     acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-        if (!ec) {
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<HttpSession>(*this, std::move(socket))->Read();
+        if (ec) {
+            // Out of descriptors and the like: try again shortly instead of spinning.
+            engine::Log::Warning("The game server could not accept a connection: " + ec.message());
+            auto retry = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(100));
+            retry->async_wait([this, retry](beast::error_code) {
+                if (acceptor.is_open()) Accept();
+            });
+            return;
         }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(*this, std::move(socket))->Read();
         Accept();
     });
 }

@@ -128,7 +128,8 @@ int RawHubClient::Open(const std::string& target) {
         return 0;
     }
     if (ec) {
-        int status = static_cast<int>(answer.result_int());
+        // Only a declined upgrade carries the server's answer; a time-out or a cut has none.
+        int status = ec == websocket::error::upgrade_declined ? static_cast<int>(answer.result_int()) : 0;
         impl.ws.reset();
         impl.isClosed = true;
         return status;

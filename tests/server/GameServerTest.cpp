@@ -189,12 +189,26 @@ TEST_F(GameServerTest, ARedirectIsAnsweredUntilTheNegotiationCarriesItsToken) {
     EXPECT_EQ(server->requests().back().authorization, "Bearer tok");
 }
 
-TEST_F(GameServerTest, AStalledNegotiationIsNeverAnswered) {
+TEST_F(GameServerTest, AStalledServerLeavesEachStepUnanswered) {
     HubFaults faults;
     faults.stall = Stall::Negotiation;
     server->SetFaults(faults);
-    RawHubClient client(server->port(), "127.0.0.1", 300ms);
-    EXPECT_EQ(client.Request("POST", "/GameHub/negotiate?negotiateVersion=1").status, 0);
+    RawHubClient quick(server->port(), "127.0.0.1", 300ms);
+    EXPECT_EQ(quick.Request("POST", "/GameHub/negotiate?negotiateVersion=1").status, 0);
+
+    server->ClearFaults();
+    std::string token = quick.Negotiate();
+    faults.stall = Stall::Socket;
+    server->SetFaults(faults);
+    EXPECT_EQ(quick.Open("/GameHub?id=" + token), 0);
+
+    server->ClearFaults();
+    token = quick.Negotiate();
+    faults.stall = Stall::Handshake;
+    server->SetFaults(faults);
+    ASSERT_EQ(quick.Open("/GameHub?id=" + token), 101);
+    ASSERT_TRUE(quick.Send(Handshake));
+    EXPECT_FALSE(quick.ReadMessage(-1, 300ms).has_value());
 }
 
 TEST_F(GameServerTest, TheServerComesBackOnItsPortAfterAStop) {
