@@ -12,7 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioVoice.h"
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/AudioSpectrum.h"
 
 namespace engine {
 
