@@ -158,16 +158,11 @@ void Hub::LogRequest(const HttpRequest& request) {
 void Hub::Invoked(HubConnection& connection, const std::string& target, const Json& arguments,
                   const std::optional<std::string>& invocationId) {
     if (logging_) {
-        ReceivedCall call;
-        call.connectionId = connection.id();
-        call.account = connection.account();
-        call.type = 1;
+        ReceivedCall call = CallFrom(connection, 1);
         call.target = target;
         call.arguments = arguments;
         call.invocationId = invocationId;
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-        changed_.notify_all();
+        LogCall(std::move(call));
     }
     auto handler = methods_.Find(target);
     if (!handler) {
@@ -208,13 +203,22 @@ void Hub::Answer(const std::weak_ptr<HubConnection>& connection, const std::opti
 void Hub::Completed(HubConnection& connection, const std::string& invocationId, const Json& result,
                     const std::optional<std::string>& error) {
     if (!logging_) return;
-    ReceivedCall call;
-    call.connectionId = connection.id();
-    call.account = connection.account();
-    call.type = 3;
+    ReceivedCall call = CallFrom(connection, 3);
     call.invocationId = invocationId;
     call.result = result;
     call.error = error;
+    LogCall(std::move(call));
+}
+
+ReceivedCall Hub::CallFrom(const HubConnection& connection, int type) {
+    ReceivedCall call;
+    call.connectionId = connection.id();
+    call.account = connection.account();
+    call.type = type;
+    return call;
+}
+
+void Hub::LogCall(ReceivedCall call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
     changed_.notify_all();

@@ -139,6 +139,9 @@ public:
                 const HubReply& reply);
 
 private:
+    // One entry of the call log, for the control interface.
+    static ReceivedCall CallFrom(const HubConnection& connection, int type);
+    void LogCall(ReceivedCall call);
     void Reply(HubConnection& connection, const std::optional<std::string>& invocationId, const HubReply& reply);
     void SnapshotChanged();
     std::string NewId();
