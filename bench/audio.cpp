@@ -24,8 +24,7 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // A three-minute stereo song-like file (chords over a noise bed) in mp3 (lame) and ogg, made once.
-const std::string& SongFolder()
-{
+const std::string& SongFolder() {
     static const std::string folder = [] {
         std::string dir = (std::filesystem::temp_directory_path() / "korvane-bench-audio").string();
         std::filesystem::create_directories(dir);
@@ -33,8 +32,9 @@ const std::string& SongFolder()
         if (!std::filesystem::exists(dir + "/song.mp3") || !std::filesystem::exists(dir + "/song.ogg")) {
             std::string make = "sox -q -n -r 44100 -c 2 -b 16 '" + wav +
                                "' synth 180 sine 220 sine 277 sine 330 pinknoise remix 1,2v0.3 3,4v0.3 vol 0.3 && "
-                               "lame --quiet -b 192 '" + wav + "' '" + dir + "/song.mp3' && sox -q '" + wav + "' '" +
-                               dir + "/song.ogg' && rm -f '" + wav + "'";
+                               "lame --quiet -b 192 '" +
+                               wav + "' '" + dir + "/song.mp3' && sox -q '" + wav + "' '" + dir +
+                               "/song.ogg' && rm -f '" + wav + "'";
             if (std::system(make.c_str()) != 0)
                 std::fprintf(stderr, "could not make the benchmark song (needs sox and lame)\n");
         }
@@ -43,8 +43,7 @@ const std::string& SongFolder()
     return folder;
 }
 
-void BM_MixerFrame(benchmark::State& state)
-{
+void BM_MixerFrame(benchmark::State& state) {
     engine::AudioMixer& mixer = engine::AudioMixer::Main();
     mixer.Configure(48000, 2);
     auto song = engine::AudioClip::LoadFromFile(SongFolder() + "/song.ogg");
@@ -55,7 +54,8 @@ void BM_MixerFrame(benchmark::State& state)
     engine::SoundPool pool(20);
     std::vector<int> hits;
     for (int i = 1; i <= 10; ++i)
-        hits.push_back(pool.Load(engine::Application::assetsPath() + "/ShortHits/HitShort" + std::to_string(i) + ".ogg"));
+        hits.push_back(
+            pool.Load(engine::Application::assetsPath() + "/ShortHits/HitShort" + std::to_string(i) + ".ogg"));
     const std::size_t frames = static_cast<std::size_t>(48000 * kFrameSeconds);
     std::vector<float> out(frames * 2);
     std::vector<float> spectrum64(64), spectrum1024(1024);
@@ -77,8 +77,7 @@ void BM_MixerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MixerFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_DecodeSong(benchmark::State& state, const char* file)
-{
+void BM_DecodeSong(benchmark::State& state, const char* file) {
     const std::string path = SongFolder() + "/" + file;
     double length = 0.0;
     double busy = 0.0;
@@ -100,12 +99,10 @@ BENCHMARK_CAPTURE(BM_DecodeSong, ogg, "song.ogg")->Unit(benchmark::kMillisecond)
 
 #ifdef KORVANE_BENCH_SDL
 // Not a timing: reports the output latency of the device as the game opens it.
-void BM_SdlDeviceBuffer(benchmark::State& state)
-{
+void BM_SdlDeviceBuffer(benchmark::State& state) {
     engine::sdl::SdlAudioDevice device;
     const bool open = device.Open({}, engine::AudioMixer::Main());
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["buffer_ms"] = open ? device.bufferMilliseconds() : -1.0;
     state.counters["buffer_frames"] = device.bufferFrames();
     state.counters["rate"] = device.sampleRate();

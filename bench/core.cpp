@@ -41,8 +41,9 @@ void UpdateTenThousandComponents(benchmark::State& state) {
     for (auto _ : state)
         for (int f = 0; f < kFrames; ++f) FrameLoop::RunFrame(1.0 / 60);
     // Shown as time per component update.
-    state.counters["per_update"] = benchmark::Counter(static_cast<double>(kComponents) * kFrames,
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_update"] =
+        benchmark::Counter(static_cast<double>(kComponents) * kFrames,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     FrameLoop::ResetForTests();
 }
 
@@ -52,8 +53,8 @@ void UpdatePassOnly(benchmark::State& state) {
     for (int i = 0; i < kComponents; ++i) GameObject::Create("o")->AddComponent<Spinner>();
     FrameLoop::RunFrame(1.0 / 60);
     for (auto _ : state) Lifecycle::RunUpdates();
-    state.counters["per_update"] = benchmark::Counter(static_cast<double>(kComponents),
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_update"] = benchmark::Counter(
+        static_cast<double>(kComponents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     FrameLoop::ResetForTests();
 }
 
@@ -89,8 +90,8 @@ void CloneTwoHundredObjectTemplate(benchmark::State& state) {
         Lifecycle::FreeDestroyed();
         state.ResumeTiming();
     }
-    state.counters["per_clone"] = benchmark::Counter(static_cast<double>(kClones),
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_clone"] = benchmark::Counter(
+        static_cast<double>(kClones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     FrameLoop::ResetForTests();
 }
 

@@ -55,7 +55,8 @@ Project MapOf(int beats) {
         b.level = int(rng() % 2);
         b.subType = static_cast<BeatCubeClass::SubType>(rng() % 9);
         b.saberType = int(rng() % 3) - 1;
-        if (b.type == BeatCubeClass::Type::Line) b.lineLenght = 0.5f + (rng() % 100) / 37.0f, b.lineEndRoad = int(rng() % 4);
+        if (b.type == BeatCubeClass::Type::Line)
+            b.lineLenght = 0.5f + (rng() % 100) / 37.0f, b.lineEndRoad = int(rng() % 4);
         d.beatCubeList.push_back(b);
     }
     p.difficulties.push_back(std::move(d));

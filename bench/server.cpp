@@ -102,8 +102,8 @@ void BM_JsClientRoundTrip(benchmark::State& state) {
     AddTestMethods(server.methods());
     server.Start();
     for (auto _ : state) {
-        std::string command = "node '" + folder + "/hub-bench.js' '" + server.baseUrl() + "' " +
-                              std::to_string(state.range(0));
+        std::string command =
+            "node '" + folder + "/hub-bench.js' '" + server.baseUrl() + "' " + std::to_string(state.range(0));
         FILE* pipe = popen(command.c_str(), "r");
         std::string output;
         char buffer[512];
@@ -130,7 +130,8 @@ void BM_RawRoundTrip(benchmark::State& state) {
         state.SkipWithError("no connection");
         return;
     }
-    const std::string call = std::string(R"({"type":1,"invocationId":"0","target":"Test_Add","arguments":[2,3]})") + '\x1e';
+    const std::string call =
+        std::string(R"({"type":1,"invocationId":"0","target":"Test_Add","arguments":[2,3]})") + '\x1e';
     std::vector<double> micros;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();

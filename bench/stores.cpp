@@ -19,7 +19,8 @@ namespace {
 struct DataFolder {
     std::string path;
     DataFolder() {
-        path = (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(std::random_device{}()))).string();
+        path = (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(std::random_device{}())))
+                   .string();
         std::filesystem::create_directories(path + "/data");
         engine::Application::SetPersistentDataPath(path);
         engine::Log::SetSink([](engine::LogLevel, std::string_view) {});

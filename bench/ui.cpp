@@ -73,9 +73,7 @@ ScrollRect* BuildList(int rows) {
     return scroll;
 }
 
-void Reset() {
-    FrameLoop::ResetForTests();
-}
+void Reset() { FrameLoop::ResetForTests(); }
 
 void BM_ListLayoutAndBatchHeadless(benchmark::State& state) {
     MainThread::SetCurrentThreadAsMain();

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         platform::nrbf::Read(again);
         Prefs prefs = maps::prefs_file::FromDocument(doc);
         (void)prefs;
-    } catch (const platform::nrbf::NrbfError&) {
-    }
+    } catch (const platform::nrbf::NrbfError&) {}
     return 0;
 }

@@ -13,8 +13,7 @@ static void ReadAndWrite(const platform::json::Json& json) {
     try {
         Record record = Record::FromJson(json);
         (void)platform::json::Dump(record.ToJson());
-    } catch (const platform::json::JsonError&) {
-    }
+    } catch (const platform::json::JsonError&) {}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             }
             if (option.Range) {
                 float f = std::holds_alternative<float>(value) ? std::get<float>(value)
-                                                                : static_cast<float>(std::get<int32_t>(value));
+                                                               : static_cast<float>(std::get<int32_t>(value));
                 if (!(f >= option.Range->MinValue && f <= option.Range->MaxValue)) std::abort();
             }
         }

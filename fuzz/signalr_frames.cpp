@@ -22,27 +22,22 @@ void Decode(const std::string& record) {
             for (const Json& argument : message.arguments) {
                 try {
                     (void)DecodeArgument<std::vector<int32_t>>(argument, "argument");
-                } catch (const platform::json::JsonError&) {
-                }
+                } catch (const platform::json::JsonError&) {}
                 try {
                     (void)DecodeArgument<std::vector<uint8_t>>(argument, "argument");
                 } catch (const HubError&) {
-                } catch (const platform::json::JsonError&) {
-                }
+                } catch (const platform::json::JsonError&) {}
             }
         }
         (void)EncodeInvocation(message.invocationId.value_or(""), message.target, message.arguments);
     } catch (const HubError&) {
-    } catch (const platform::json::JsonError&) {
-    }
+    } catch (const platform::json::JsonError&) {}
     try {
         (void)DecodeHandshakeAnswer(record);
-    } catch (const HubError&) {
-    }
+    } catch (const HubError&) {}
     try {
         (void)DecodeNegotiateReply(record);
-    } catch (const HubError&) {
-    }
+    } catch (const HubError&) {}
 }
 
 }  // namespace
@@ -57,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         records.clear();
         try {
             reader.Feed(input.substr(at, piece), records);
-        } catch (const HubError&) {
-        }
+        } catch (const HubError&) {}
         for (const std::string& record : records) Decode(record);
     }
     return 0;

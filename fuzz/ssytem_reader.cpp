@@ -46,12 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         SSytem::GetDictionaryInt(key);
         try {
             SSytem::GetFloat(key);
-        } catch (const SSytem::ParseError&) {
-        }
+        } catch (const SSytem::ParseError&) {}
         try {
             SSytem::GetColor(key);
-        } catch (const SSytem::ParseError&) {
-        }
+        } catch (const SSytem::ParseError&) {}
     }
     return 0;
 }

@@ -7,14 +7,11 @@
 
 #include "engine/audio/WavDecoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         engine::WavDecoder decoder(std::vector<std::uint8_t>(data, data + size), "fuzz.wav");
         std::vector<float> out(256 * static_cast<std::size_t>(decoder.channels()));
-        while (decoder.Read(out.data(), 256) > 0) {
-        }
-    } catch (const engine::AudioDecodeError&) {
-    }
+        while (decoder.Read(out.data(), 256) > 0) {}
+    } catch (const engine::AudioDecodeError&) {}
     return 0;
 }

@@ -112,8 +112,7 @@ void AddControlRoutes(GameServer& server) {
 
     routes.Add("/__control/push", WithBody([&server](const Json& body) {
                    std::string target;
-                   if (!pj::Read(body, "target", target) || target.empty())
-                       throw pj::JsonError("'target' is missing");
+                   if (!pj::Read(body, "target", target) || target.empty()) throw pj::JsonError("'target' is missing");
                    const Json* args = pj::FindMember(body, "arguments");
                    Json arguments = args && args->is_array() ? *args : Json::array();
                    auto id = OptionalString(body, "connectionId");

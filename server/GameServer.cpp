@@ -40,8 +40,7 @@ std::string GameServer::baseUrl() const { return "http://" + options_.host + ":"
 std::string GameServer::hubUrl() const { return baseUrl() + kHubPath; }
 
 bool GameServer::WaitForCall(const std::string& target, std::chrono::milliseconds timeout) {
-    return hub_.WaitForCall([&](const ReceivedCall& call) { return call.type == 1 && call.target == target; },
-                            timeout);
+    return hub_.WaitForCall([&](const ReceivedCall& call) { return call.type == 1 && call.target == target; }, timeout);
 }
 
 bool GameServer::WaitForCall(const std::function<bool(const ReceivedCall&)>& match, std::chrono::milliseconds timeout) {

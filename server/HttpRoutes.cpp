@@ -109,8 +109,7 @@ std::string PercentDecode(std::string_view text) {
     return out;
 }
 
-void SplitTarget(std::string_view target, std::string& path,
-                 std::vector<std::pair<std::string, std::string>>& query) {
+void SplitTarget(std::string_view target, std::string& path, std::vector<std::pair<std::string, std::string>>& query) {
     query.clear();
     auto mark = target.find('?');
     path = std::string(target.substr(0, mark));
@@ -133,18 +132,39 @@ void SplitTarget(std::string_view target, std::string& path,
 const std::vector<std::string>& GameEndpointPaths() {
     static const std::vector<std::string> paths = {
         // map archives, pictures and usage pings
-        "/Maps/Download", "/WebAPI/UploadAvatar", "/WebAPI/GetAvatar", "/WebAPI/UploadBackground",
-        "/WebAPI/GetBackground", "/Account/OnGameLaunch", "/Account/OnMapPlayed",
+        "/Maps/Download",
+        "/WebAPI/UploadAvatar",
+        "/WebAPI/GetAvatar",
+        "/WebAPI/UploadBackground",
+        "/WebAPI/GetBackground",
+        "/Account/OnGameLaunch",
+        "/Account/OnMapPlayed",
         // the maps database
-        "/Moderation/GetApprovedGroups", "/Database/GetGroupsExtended", "/Database/GetMapsWithResult",
-        "/Database/GetMap", "/Database/DoesMapExist", "/Database/HasUpdateForMap",
-        "/Database/SetDifficultyStatistics", "/Database/UploadTest", "/Database/GetCover",
+        "/Moderation/GetApprovedGroups",
+        "/Database/GetGroupsExtended",
+        "/Database/GetMapsWithResult",
+        "/Database/GetMap",
+        "/Database/DoesMapExist",
+        "/Database/HasUpdateForMap",
+        "/Database/SetDifficultyStatistics",
+        "/Database/UploadTest",
+        "/Database/GetCover",
         // version check and server message
-        "/Builds/GetGameVersion", "/Database/GetMessage",
+        "/Builds/GetGameVersion",
+        "/Database/GetMessage",
         // the older account pages
-        "/Account/Login", "/Account/Register", "/Account/ViewAccount", "/Account/getshortleaderboard",
-        "/Account/GetLeaderboard", "/Account/GetAvatar", "/Account/SetAvatar", "/Account/UpdateInGameTime",
-        "/Account/Update", "/Account/AddReplay", "/Account/GetBestReplay", "/Account/GetMapLeaderboardPlace",
+        "/Account/Login",
+        "/Account/Register",
+        "/Account/ViewAccount",
+        "/Account/getshortleaderboard",
+        "/Account/GetLeaderboard",
+        "/Account/GetAvatar",
+        "/Account/SetAvatar",
+        "/Account/UpdateInGameTime",
+        "/Account/Update",
+        "/Account/AddReplay",
+        "/Account/GetBestReplay",
+        "/Account/GetMapLeaderboardPlace",
         "/Account/GetMapGlobalLeaderboard",
     };
     return paths;

@@ -14,9 +14,9 @@
 namespace gameserver {
 
 struct HttpRequest {
-    std::string method;  // "GET", "POST", ...
-    std::string target;  // as sent: path and query
-    std::string path;    // without the query, not decoded
+    std::string method;                                        // "GET", "POST", ...
+    std::string target;                                        // as sent: path and query
+    std::string path;                                          // without the query, not decoded
     std::vector<std::pair<std::string, std::string>> query;    // decoded, in order
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     std::string body;
@@ -64,8 +64,7 @@ private:
 };
 
 // Splits a request target into path and decoded query pairs ("%41" and "+" decoded).
-void SplitTarget(std::string_view target, std::string& path,
-                 std::vector<std::pair<std::string, std::string>>& query);
+void SplitTarget(std::string_view target, std::string& path, std::vector<std::pair<std::string, std::string>>& query);
 std::string PercentDecode(std::string_view text);
 
 // The game's endpoints that later work fills in: until then each answers 501 with its name.

@@ -186,10 +186,17 @@ void Hub::Reply(HubConnection& connection, const std::optional<std::string>& inv
     // A call without an id asked for no answer.
     if (!invocationId) return;
     switch (reply.kind()) {
-        case HubReply::Kind::Nothing: connection.SendCompletion(*invocationId, nullptr, nullptr); break;
-        case HubReply::Kind::Value: connection.SendCompletion(*invocationId, &reply.value(), nullptr); break;
-        case HubReply::Kind::Error: connection.SendCompletion(*invocationId, nullptr, &reply.error()); break;
-        case HubReply::Kind::Later: break;
+        case HubReply::Kind::Nothing:
+            connection.SendCompletion(*invocationId, nullptr, nullptr);
+            break;
+        case HubReply::Kind::Value:
+            connection.SendCompletion(*invocationId, &reply.value(), nullptr);
+            break;
+        case HubReply::Kind::Error:
+            connection.SendCompletion(*invocationId, nullptr, &reply.error());
+            break;
+        case HubReply::Kind::Later:
+            break;
     }
 }
 

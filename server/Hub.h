@@ -31,13 +31,13 @@ enum class Stall {
 
 // Faults a test switches on. A default value means normal service.
 struct HubFaults {
-    int negotiateStatus = 0;               // answer negotiate with this HTTP status
-    std::string negotiateError;            // answer negotiate with {"error": ...}
-    std::optional<int> negotiateVersion;   // answer as this negotiate version whatever is asked
-    std::string redirectUrl;               // answer negotiate with a redirect to this URL ...
-    std::string redirectToken;             // ... unless it carries "Authorization: Bearer <token>"
-    int socketStatus = 0;                  // refuse WebSocket upgrades with this HTTP status
-    std::string handshakeError;            // answer handshakes with this error
+    int negotiateStatus = 0;              // answer negotiate with this HTTP status
+    std::string negotiateError;           // answer negotiate with {"error": ...}
+    std::optional<int> negotiateVersion;  // answer as this negotiate version whatever is asked
+    std::string redirectUrl;              // answer negotiate with a redirect to this URL ...
+    std::string redirectToken;            // ... unless it carries "Authorization: Bearer <token>"
+    int socketStatus = 0;                 // refuse WebSocket upgrades with this HTTP status
+    std::string handshakeError;           // answer handshakes with this error
     Stall stall = Stall::None;
 };
 
@@ -49,8 +49,8 @@ struct ReceivedCall {
     std::string target;
     Json arguments = Json::array();
     std::optional<std::string> invocationId;
-    Json result;                         // completions: the result, null when none
-    std::optional<std::string> error;    // completions: the error
+    Json result;                       // completions: the result, null when none
+    std::optional<std::string> error;  // completions: the error
 };
 
 struct ReceivedRequest {
@@ -154,7 +154,7 @@ private:
     bool logging_ = true;
 
     // network thread only
-    std::map<std::string, std::string> pendingTokens_;  // connection token -> connection id
+    std::map<std::string, std::string> pendingTokens_;                   // connection token -> connection id
     std::map<std::string, std::shared_ptr<HubConnection>> connections_;  // by id
     std::map<std::string, std::string> tokenOfConnection_;               // id -> token
 

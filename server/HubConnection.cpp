@@ -8,8 +8,15 @@ namespace pj = platform::json;
 
 namespace {
 
-enum MessageType { Invocation = 1, StreamItem = 2, Completion = 3, StreamInvocation = 4, CancelInvocation = 5,
-                   Ping = 6, CloseMessage = 7 };
+enum MessageType {
+    Invocation = 1,
+    StreamItem = 2,
+    Completion = 3,
+    StreamInvocation = 4,
+    CancelInvocation = 5,
+    Ping = 6,
+    CloseMessage = 7
+};
 
 std::string Frame(const Json& message) {
     std::string text = pj::Dump(message);

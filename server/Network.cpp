@@ -77,7 +77,9 @@ namespace {
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>, public HubTransport {
 public:
     WebSocketSession(tcp::socket socket, std::shared_ptr<HubConnection> connection, HubTimings timings)
-        : ws_(std::move(socket)), ticker_(ws_.get_executor()), connection_(std::move(connection)),
+        : ws_(std::move(socket)),
+          ticker_(ws_.get_executor()),
+          connection_(std::move(connection)),
           tick_(TickInterval(timings)) {}
 
     void Accept(http::request<http::string_body> request) {
@@ -353,8 +355,7 @@ void Network::Start(const std::string& host, uint16_t port) {
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message());
+    if (ec) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message());
     impl_->port = acceptor.local_endpoint().port();
     impl_->work.emplace(impl_->ioc.get_executor());
     impl_->Accept();

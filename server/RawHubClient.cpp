@@ -118,11 +118,10 @@ int RawHubClient::Open(const std::string& target) {
     bool done = false;
     beast::error_code ec;
     beast::get_lowest_layer(*impl.ws).expires_after(impl.timeout);
-    impl.ws->async_handshake(answer, impl.host + ":" + std::to_string(impl.port), target,
-                             [&](beast::error_code e) {
-                                 ec = e;
-                                 done = true;
-                             });
+    impl.ws->async_handshake(answer, impl.host + ":" + std::to_string(impl.port), target, [&](beast::error_code e) {
+        ec = e;
+        done = true;
+    });
     if (!impl.RunUntil([&] { return done; }, impl.timeout + std::chrono::seconds(1))) {
         Abort();
         return 0;
@@ -239,8 +238,7 @@ std::optional<std::string> RawHubClient::ReadMessage(int type, std::chrono::mill
                 int32_t found = 0;
                 if (platform::json::Read(platform::json::Parse(message), "type", found) && found == type)
                     return message;
-            } catch (const platform::json::JsonError&) {
-            }
+            } catch (const platform::json::JsonError&) {}
         }
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return std::nullopt;

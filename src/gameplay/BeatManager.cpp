@@ -23,8 +23,8 @@ namespace {
 constexpr int kLanes = 4;
 
 Color32 Scaled(Color c, float power, Vector4 channels = Vector4(1, 1, 1, 1)) {
-    return Color32(Color(c.r * power * channels.x, c.g * power * channels.y, c.b * power * channels.z,
-                         c.a * power * channels.w));
+    return Color32(
+        Color(c.r * power * channels.x, c.g * power * channels.y, c.b * power * channels.z, c.a * power * channels.w));
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ float BeatManager::GetPositionByRoad(int road) const {
 
 void BeatManager::SetBeats(const std::vector<BeatCubeClass*>& beats) {
     Beats = beats;
-    std::stable_sort(Beats.begin(), Beats.end(), [](const BeatCubeClass* a, const BeatCubeClass* b) { return a->time < b->time; });
+    std::stable_sort(Beats.begin(), Beats.end(),
+                     [](const BeatCubeClass* a, const BeatCubeClass* b) { return a->time < b->time; });
     hasBeats = true;
 }
 
@@ -84,14 +85,18 @@ void BeatManager::Setup(GameManager* gm_, float cubesSpeed_) {
         lastCubeTime = Beats.back()->time;
     }
     modsSpeedMultiplayer = 1;
-    if (gm_ && gm_->HasMod(ModEnum::Easy)) modsSpeedMultiplayer = 0.75f;
-    else if (gm_ && gm_->HasMod(ModEnum::Hard)) modsSpeedMultiplayer = 1.25f;
+    if (gm_ && gm_->HasMod(ModEnum::Easy))
+        modsSpeedMultiplayer = 0.75f;
+    else if (gm_ && gm_->HasMod(ModEnum::Hard))
+        modsSpeedMultiplayer = 1.25f;
 }
 
 void BeatManager::Update() {
     if (!gm || !asource) return;
-    if (gm->IsGameStartingMap) virtualTime += asource->pitch() * Time::deltaTime();
-    else virtualTime = asource->time();
+    if (gm->IsGameStartingMap)
+        virtualTime += asource->pitch() * Time::deltaTime();
+    else
+        virtualTime = asource->time();
 }
 
 void BeatManager::LateUpdate() {
@@ -102,7 +107,8 @@ void BeatManager::CalculateField() {
     playAreaZ = (cam ? cam->transform()->position().z : 0.0f) + 26;
     fieldCrossTime = 1.5f;
     float spawnDepth = !spawnPoints.empty() && spawnPoints[0] ? spawnPoints[0]->transform()->position().z : 100.0f;
-    if (spawnPoints.empty() || !spawnPoints[0]) Log::Warning("No spawn points in the playing scene; the field is measured from depth 100");
+    if (spawnPoints.empty() || !spawnPoints[0])
+        Log::Warning("No spawn points in the playing scene; the field is measured from depth 100");
     fieldLength = spawnDepth - playAreaZ + InGame::Settings::SettingsManager::Settings().Gameplay.CubesSuncOffset;
 }
 
@@ -134,8 +140,10 @@ void BeatManager::ProcessSpawnCycle() {
     std::size_t kept = 0;
     std::vector<BeatCubeClass*> due;
     for (BeatCubeClass* beat : Beats) {
-        if (virtualTime >= GetNormalizedTime(*beat)) due.push_back(beat);
-        else Beats[kept++] = beat;
+        if (virtualTime >= GetNormalizedTime(*beat))
+            due.push_back(beat);
+        else
+            Beats[kept++] = beat;
     }
     Beats.resize(kept);
     for (BeatCubeClass* beat : due) SpawnBeatCube(beat);
@@ -162,7 +170,8 @@ void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
     if (beat->type == Type::Line) {
         // A line without a lane would sit outside the field; it takes the best spawn point's lane.
         if (beat->road == -1) beat->road = GetBestSpawnPoint(*beat);
-        if (beat->lineEndRoad < 0 || beat->lineEndRoad >= kLanes) beat->lineEndRoad = std::clamp(beat->lineEndRoad, 0, kLanes - 1);
+        if (beat->lineEndRoad < 0 || beat->lineEndRoad >= kLanes)
+            beat->lineEndRoad = std::clamp(beat->lineEndRoad, 0, kLanes - 1);
     }
     GameObject* source = beat->type == Type::Line   ? lineTemplate.get()
                          : beat->type == Type::Bomb ? bombTemplate.get()
@@ -177,7 +186,8 @@ void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
     auto* ibeat = object->GetComponent<Beats::IBeat>();
     ibeat->Setup(gm.get(), beat, cubesSpeed, this);
     int lane = beat->road != -1 ? beat->road : GetBestSpawnPoint(*beat);
-    if (lane >= 0 && lane < static_cast<int>(spawnPoints.size()) && spawnPoints[lane]) spawnPoints[lane]->Spawn(beat->type);
+    if (lane >= 0 && lane < static_cast<int>(spawnPoints.size()) && spawnPoints[lane])
+        spawnPoints[lane]->Spawn(beat->type);
     if (gm && gm->cheatEngine) gm->cheatEngine->RegisterBeat(ibeat);
     ActiveBeats.push_back(ibeat);
 }
@@ -198,7 +208,8 @@ int BeatManager::GetBestSpawnPoint(const BeatCubeClass& beat) {
 bool BeatManager::CanSkip() const {
     if (!asource || !asource->isPlaying() || !gm) return false;
     auto type = gm->loadType();
-    if (type == SceneloadParameters::LoadType::Tutorial || type == SceneloadParameters::LoadType::AudioFile) return false;
+    if (type == SceneloadParameters::LoadType::Tutorial || type == SceneloadParameters::LoadType::AudioFile)
+        return false;
     float time = asource->time();
     if (time == 0) return false;
     if (!hasBeats) return true;

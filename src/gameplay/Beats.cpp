@@ -19,8 +19,6 @@ namespace {
 constexpr float kLowerRowHeight = 0.8f;
 constexpr float kEffectLifetime = 2.0f;
 
-
-
 void SetThreshold(MeshRenderer* r, float value) {
     if (!r) return;
     for (const MaterialPtr& m : r->materials()) m->SetFloat(Material::kThreshold, value);
@@ -141,8 +139,10 @@ void BeatCube::Slice(float angle, bool dissolve) {
     if (isDead) return;
     isDead = true;
     gm->BeatCubeSliced(this);
-    if (dissolve) Detach(cubeDissovleParticleSystem.get(), 0, false);
-    else Detach(cubeParticleSystem.get(), angle, true);
+    if (dissolve)
+        Detach(cubeDissovleParticleSystem.get(), 0, false);
+    else
+        Detach(cubeParticleSystem.get(), angle, true);
     thresholdChange = 4;
     if (renderer)
         for (const MaterialPtr& m : renderer->materials()) {
@@ -306,8 +306,9 @@ void BeatLineSphereAnim::Update() {
         m->SetFloat("_Offset", m->GetFloat("_Offset") + dt);
     }
     if (Random::value() < 0.02f) {
-        targetRotation = Vector3(static_cast<float>(Random::Range(-100, 100)), static_cast<float>(Random::Range(-100, 100)),
-                                 static_cast<float>(Random::Range(-100, 100)));
+        targetRotation =
+            Vector3(static_cast<float>(Random::Range(-100, 100)), static_cast<float>(Random::Range(-100, 100)),
+                    static_cast<float>(Random::Range(-100, 100)));
         targetThreshold = Random::Range(0.2f, 0.7f);
     }
 }

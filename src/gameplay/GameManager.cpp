@@ -40,19 +40,28 @@ std::string OneDecimal(float value) {
 
 const char* GradeName(Ranking::Grade grade) {
     switch (grade) {
-        case Ranking::Grade::SS: return "SS";
-        case Ranking::Grade::S: return "S";
-        case Ranking::Grade::A: return "A";
-        case Ranking::Grade::B: return "B";
-        case Ranking::Grade::C: return "C";
-        case Ranking::Grade::D: return "D";
-        default: return "Unknown";
+        case Ranking::Grade::SS:
+            return "SS";
+        case Ranking::Grade::S:
+            return "S";
+        case Ranking::Grade::A:
+            return "A";
+        case Ranking::Grade::B:
+            return "B";
+        case Ranking::Grade::C:
+            return "C";
+        case Ranking::Grade::D:
+            return "D";
+        default:
+            return "Unknown";
     }
 }
 
 void LoadThroughController(SceneloadParameters record) {
-    if (SceneController::instance) SceneController::instance->LoadScene(std::move(record));
-    else SceneManager::LoadScene(record.Type == SceneloadParameters::LoadType::Menu ? "Menu" : "Game");
+    if (SceneController::instance)
+        SceneController::instance->LoadScene(std::move(record));
+    else
+        SceneManager::LoadScene(record.Type == SceneloadParameters::LoadType::Menu ? "Menu" : "Game");
 }
 
 }  // namespace
@@ -81,7 +90,8 @@ void GameManager::Awake() {
     if (scoringManager) {
         // An own audio file has no project: its difficulty is the scene's plain one.
         static const Difficulty kPlain;
-        scoringManager->OnGameStart(*mapData, load_->difficultyInfo, difficulty ? *difficulty : kPlain, load_->Type, load_->Mods);
+        scoringManager->OnGameStart(*mapData, load_->difficultyInfo, difficulty ? *difficulty : kPlain, load_->Type,
+                                    load_->Mods);
     }
     if (modsBar) modsBar->Refresh(load_->Mods);
     PrepareAudio(*load_);
@@ -97,7 +107,8 @@ void GameManager::Awake() {
             rect->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
             rect->SetAnchoredPosition(Vector2(0, position == TracknameTextPosition::Bottom ? 170.0f : 90.0f));
             if (position == TracknameTextPosition::BottomReverse && rect->childCount() > 0)
-                if (auto* child = dynamic_cast<ui::RectTransform*>(rect->GetChild(0))) child->SetAnchoredPosition(Vector2(0, 110));
+                if (auto* child = dynamic_cast<ui::RectTransform*>(rect->GetChild(0)))
+                    child->SetAnchoredPosition(Vector2(0, 110));
         }
     }
     ready_ = true;
@@ -121,7 +132,8 @@ bool GameManager::PrepareProject(const SceneloadParameters& load) {
             break;
         }
     if (!difficulty) {
-        Log::Warning("The map has no difficulty with id " + std::to_string(difficultyInfo.id) + "; its first one is played");
+        Log::Warning("The map has no difficulty with id " + std::to_string(difficultyInfo.id) +
+                     "; its first one is played");
         difficulty = &project->difficulties.front();
     }
     std::vector<BeatCubeClass*> beats;
@@ -135,8 +147,10 @@ void GameManager::PrepareAudio(const SceneloadParameters& load) {
     bool isTutorial = load_->Map && load_->Map->MapType == ProjectManagement::GroupType::Tutorial;
     if (asource) asource->setClip(LoadingData::aclip);
     Pitch = load.IsPracticeMode ? load.MusicSpeed : 1.0f;
-    if (InGame::Game::Scoring::Mods::HasFlag(mods(), ModEnum::NightCore)) Pitch *= 1.3f;
-    else if (InGame::Game::Scoring::Mods::HasFlag(mods(), ModEnum::DoubleTime)) Pitch *= 1.6f;
+    if (InGame::Game::Scoring::Mods::HasFlag(mods(), ModEnum::NightCore))
+        Pitch *= 1.3f;
+    else if (InGame::Game::Scoring::Mods::HasFlag(mods(), ModEnum::DoubleTime))
+        Pitch *= 1.6f;
     startTime = load.IsPracticeMode ? load.StartTime : 0.0f;
     if (isTutorial && asource) {
         asource->Play();
@@ -166,7 +180,9 @@ void GameManager::ApplySettings() {
     }
     if (PostProcessing) {
         PostProcessing->SetEnabled(s.Graphics.IsGlowEnabled());
-        PostProcessing->intensity = s.Graphics.GlowPower == GlowPower::High ? 3.0f : s.Graphics.GlowPower == GlowPower::Middle ? 2.0f : 1.0f;
+        PostProcessing->intensity = s.Graphics.GlowPower == GlowPower::High     ? 3.0f
+                                    : s.Graphics.GlowPower == GlowPower::Middle ? 2.0f
+                                                                                : 1.0f;
     }
     if (fpsText) fpsText->gameObject()->SetActive(false);
     bool rating = loadType() != LoadType::AudioFile;
@@ -199,7 +215,8 @@ void GameManager::Update() {
         // Playing the state it is already in would start its fade again.
         const char* state = beatManager->CanSkip() ? "Show" : "Hide";
         if (skipBtnAnimator->currentState() != state) skipBtnAnimator->Play(state);
-        if (auto* group = skipBtnAnimator->GetComponent<engine::ui::CanvasGroup>()) group->blocksRaycasts = state[0] == 'S';
+        if (auto* group = skipBtnAnimator->GetComponent<engine::ui::CanvasGroup>())
+            group->blocksRaycasts = state[0] == 'S';
     }
     if (paused) return;
     if (IsGameStartingMap || IsGameStarted) {
@@ -211,10 +228,13 @@ void GameManager::Update() {
     }
     if (fpsText && fpsText->gameObject()->activeSelf() && Time::smoothDeltaTime() > 0)
         fpsText->SetText(std::to_string(static_cast<int>(1 / Time::smoothDeltaTime())) + " FPS");
-    if (!asource) Log::Error("asource is null");
-    else if (!asource->clip()) Log::Error("asource clip is null");
+    if (!asource)
+        Log::Error("asource is null");
+    else if (!asource->clip())
+        Log::Error("asource clip is null");
     else if (asource->time() != 0 && timeInSecondsText)
-        timeInSecondsText->SetText(SecondsToString(asource->time()) + " / " + SecondsToString(asource->clip()->length()));
+        timeInSecondsText->SetText(SecondsToString(asource->time()) + " / " +
+                                   SecondsToString(asource->clip()->length()));
     if (finishHandler) finishHandler->CheckLevelFinish();
     RefreshTexts();
 }
@@ -344,8 +364,10 @@ void GameManager::MissedBeatCube(IBeat* beat) {
     }
     if (cheatEngine) cheatEngine->OnBeatEvent(beat);
     RemoveActive(beat);
-    if (bomb) OnBombMiss.Invoke();
-    else OnCubeMiss.Invoke();
+    if (bomb)
+        OnBombMiss.Invoke();
+    else
+        OnCubeMiss.Invoke();
 }
 
 void GameManager::BeatCubeSliced(IBeat* beat) {
@@ -359,9 +381,12 @@ void GameManager::BeatCubeSliced(IBeat* beat) {
     if (scoringManager) scoringManager->OnCubeHit(beat);
     if (cheatEngine) cheatEngine->OnBeatEvent(beat);
     RemoveActive(beat);
-    if (type == Type::Line) OnLineSlice.Invoke();
-    else if (type == Type::Bomb) OnBombSlice.Invoke();
-    else OnCubeSlice.Invoke();
+    if (type == Type::Line)
+        OnLineSlice.Invoke();
+    else if (type == Type::Bomb)
+        OnBombSlice.Invoke();
+    else
+        OnCubeSlice.Invoke();
 }
 
 void GameManager::BeatLineSliced(IBeat* beat) {

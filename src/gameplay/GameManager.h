@@ -59,8 +59,8 @@ public:
     Difficulty* difficulty = nullptr;
     std::shared_ptr<InGame::Models::BasicMapData> mapData;
 
-    engine::Ref<engine::ui::Text> trackText, scoreText, missedText, perText, comboText, comboMultiplierText,
-        gradeText, timeInSecondsText, fpsText;
+    engine::Ref<engine::ui::Text> trackText, scoreText, missedText, perText, comboText, comboMultiplierText, gradeText,
+        timeInSecondsText, fpsText;
     engine::Ref<engine::GameObject> pausePanel, blurImage, likeBtn, dislikeBtn;
     engine::Ref<engine::ui::Image> comboValueImg;
     engine::Ref<engine::ui::UiAnimator> skipBtnAnimator;

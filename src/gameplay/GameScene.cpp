@@ -62,8 +62,9 @@ GameObject* CubeTemplate(Transform* parent) {
     GameObject* o = GameObject::Create("cubeTemplate", parent);
     o->transform()->SetLocalScale(Vector3(1.4f, 1.4f, 1.4f));
     auto* cube = o->AddComponent<Blocks::BeatCube>();
-    cube->renderer = AddMesh(o, meshes::ArrowCube(),
-                             {Dissolving("CubeBody", Color(0.6f, 0.6f, 0.7f)), Dissolving("CubeArrow", Color(1, 1, 1))});
+    cube->renderer =
+        AddMesh(o, meshes::ArrowCube(),
+                {Dissolving("CubeBody", Color(0.6f, 0.6f, 0.7f)), Dissolving("CubeArrow", Color(1, 1, 1))});
     cube->filter = o->GetComponent<MeshFilter>();
     cube->pointMesh = meshes::Cube();
     o->AddComponent<BoxCollider>();
@@ -129,7 +130,8 @@ GameObject* BombTemplate(Transform* parent) {
     return o;
 }
 
-InGame::Game::Sabers::SaberController* Saber(const char* name, Transform* cameraTransform, Camera* cam, Transform* hand) {
+InGame::Game::Sabers::SaberController* Saber(const char* name, Transform* cameraTransform, Camera* cam,
+                                             Transform* hand) {
     GameObject* o = GameObject::Create(name, cameraTransform);
     auto* saber = o->AddComponent<InGame::Game::Sabers::SaberController>();
     saber->trail = o->AddComponent<TrailRenderer>();
@@ -151,7 +153,8 @@ Text* AddText(const char* name, Transform* parent, Vector2 anchor, Vector2 posit
     return text;
 }
 
-Button* AddButton(const char* name, Transform* parent, Vector2 position, const char* label, std::function<void()> click) {
+Button* AddButton(const char* name, Transform* parent, Vector2 position, const char* label,
+                  std::function<void()> click) {
     GameObject* o = CreateUiObject(name, parent);
     RectTransform* r = RectOf(o);
     r->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
@@ -177,7 +180,8 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     gm->scoreText = AddText("Score", root, topLeft, Vector2(300, -60), 64, TextAnchor::MiddleLeft);
     gm->missedText = AddText("Missed", root, topLeft, Vector2(300, -130), 40, TextAnchor::MiddleLeft);
     gm->perText = AddText("Accuracy", root, topLeft, Vector2(300, -190), 40, TextAnchor::MiddleLeft);
-    gm->comboMultiplierText = AddText("ComboMultiplier", root, topRight, Vector2(-300, -60), 64, TextAnchor::MiddleRight);
+    gm->comboMultiplierText =
+        AddText("ComboMultiplier", root, topRight, Vector2(-300, -60), 64, TextAnchor::MiddleRight);
     gm->comboText = AddText("Combo", root, topRight, Vector2(-300, -130), 36, TextAnchor::MiddleRight);
     gm->gradeText = AddText("Grade", root, topRight, Vector2(-300, -200), 56, TextAnchor::MiddleRight);
     gm->timeInSecondsText = AddText("Time", root, top, Vector2(0, -110), 32, TextAnchor::MiddleCenter);
@@ -219,7 +223,8 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     hpBar->hpFilling = fillImage;
     hpBar->hpTip = tipImage;
     hpBar->lowHpZone = RectOf(lowZone);
-    hpBar->nickText = AddText("Nick", health->transform(), Vector2(0.5f, 1), Vector2(0, 30), 30, TextAnchor::MiddleCenter);
+    hpBar->nickText =
+        AddText("Nick", health->transform(), Vector2(0.5f, 1), Vector2(0, 30), 30, TextAnchor::MiddleCenter);
     hp->bar = hpBar;
 
     GameObject* filter = CreateUiObject("ColorFilter", root);
@@ -244,9 +249,14 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     GameObject* gameOver = CreateUiObject("GameOverWindow", root);
     RectOf(gameOver)->StretchToParent();
     gameOver->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
-    AddText("Title", gameOver->transform(), Vector2(0.5f, 0.5f), Vector2(0, 200), 72, TextAnchor::MiddleCenter)->SetText("Game over");
-    AddButton("Restart", gameOver->transform(), Vector2(0, 0), "Restart", [ref] { if (ref) ref->Restart(); });
-    AddButton("Exit", gameOver->transform(), Vector2(0, -120), "Exit", [ref] { if (ref) ref->Exit(); });
+    AddText("Title", gameOver->transform(), Vector2(0.5f, 0.5f), Vector2(0, 200), 72, TextAnchor::MiddleCenter)
+        ->SetText("Game over");
+    AddButton("Restart", gameOver->transform(), Vector2(0, 0), "Restart", [ref] {
+        if (ref) ref->Restart();
+    });
+    AddButton("Exit", gameOver->transform(), Vector2(0, -120), "Exit", [ref] {
+        if (ref) ref->Exit();
+    });
     gameOver->SetActive(false);
     locker->gameOverWindow = gameOver;
 
@@ -255,8 +265,11 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     RectOf(skip)->SetSizeDelta(Vector2(240, 90));
     RectOf(skip)->SetAnchoredPosition(Vector2(-160, 160));
     skip->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
-    skip->AddComponent<Button>()->onClick.AddListener([gm = Ref<GameManager>(gm)] { if (gm) gm->OnSkipBtnClick(); });
-    AddText("Label", skip->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), 36, TextAnchor::MiddleCenter)->SetText("Skip");
+    skip->AddComponent<Button>()->onClick.AddListener([gm = Ref<GameManager>(gm)] {
+        if (gm) gm->OnSkipBtnClick();
+    });
+    AddText("Label", skip->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), 36, TextAnchor::MiddleCenter)
+        ->SetText("Skip");
     auto* skipGroup = skip->AddComponent<CanvasGroup>();
     skipGroup->alpha = 0;
     skipGroup->blocksRaycasts = false;
@@ -273,9 +286,15 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     GameObject* pause = CreateUiObject("PausePanel", root);
     RectOf(pause)->StretchToParent();
     pause->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
-    AddButton("Resume", pause->transform(), Vector2(0, 120), "Resume", [ref] { if (ref) ref->Unpause(); });
-    AddButton("Restart", pause->transform(), Vector2(0, 0), "Restart", [ref] { if (ref) ref->Restart(); });
-    AddButton("Exit", pause->transform(), Vector2(0, -120), "Exit", [ref] { if (ref) ref->Exit(); });
+    AddButton("Resume", pause->transform(), Vector2(0, 120), "Resume", [ref] {
+        if (ref) ref->Unpause();
+    });
+    AddButton("Restart", pause->transform(), Vector2(0, 0), "Restart", [ref] {
+        if (ref) ref->Restart();
+    });
+    AddButton("Exit", pause->transform(), Vector2(0, -120), "Exit", [ref] {
+        if (ref) ref->Exit();
+    });
     pause->SetActive(false);
     gm->pausePanel = pause;
 

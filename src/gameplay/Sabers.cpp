@@ -72,7 +72,8 @@ void SaberController::Init(Color color, int skinId, int swooshEffectId, float li
     const SODB& db = sodb ? *sodb : SODB::Instance();
     if (trail) {
         trail->startColor = color;
-        if (const TailSO* tail = TailById(db, swooshEffectId)) trail->material = MakeMaterial(tail->swooshMaterial, Color::white(), BlendMode::Additive);
+        if (const TailSO* tail = TailById(db, swooshEffectId))
+            trail->material = MakeMaterial(tail->swooshMaterial, Color::white(), BlendMode::Additive);
         trail->lifetime = lifetime;
     }
     if (const SaberSO* saber = SaberById(db, skinId)) ShowModel(*saber, color);
@@ -176,7 +177,8 @@ void SabersManager::RaycastSaber(Vector3 screenPos, Vector3 prevScreenPos, int s
             if (std::none_of(hits.begin(), hits.end(), [&](const RaycastHit& o) { return o.collider == h.collider; }))
                 hits.push_back(h);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.point.z < b.point.z; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.point.z < b.point.z; });
     std::vector<IBeat*> beats;
     for (const RaycastHit& h : hits) {
         if (h.point.z > bm->playAreaZ + 10) continue;

@@ -39,20 +39,25 @@ public:
     // Starts the play record; the coordinator calls it once at its start-up with what the scene
     // hand-over holds. The nick is the signed-in player's (none for a guest).
     void OnGameStart(const InGame::Models::BasicMapData& map,
-                     const std::optional<ProjectManagement::DifficultyInfo>& difficulty, const Difficulty& projectDifficulty,
-                     SceneloadParameters::LoadType loadtype, const std::vector<InGame::Menu::Mods::ModSO>& mods);
+                     const std::optional<ProjectManagement::DifficultyInfo>& difficulty,
+                     const Difficulty& projectDifficulty, SceneloadParameters::LoadType loadtype,
+                     const std::vector<InGame::Menu::Mods::ModSO>& mods);
 
     // A beat was cut (a hit bomb costs), or it passed (a bomb left alone earns). Any beat object
     // or handle to one whose GetClass() gives its record.
     template <class Beat>
     void OnCubeHit(const Beat& beat) {
-        if (IsBomb(beat)) Penalty();
-        else Credit();
+        if (IsBomb(beat))
+            Penalty();
+        else
+            Credit();
     }
     template <class Beat>
     void OnCubeMiss(const Beat& beat) {
-        if (IsBomb(beat)) Credit();
-        else Penalty();
+        if (IsBomb(beat))
+            Credit();
+        else
+            Penalty();
     }
     // Every frame a line is held: the score grows with the time held.
     void OnLineHold();
@@ -71,14 +76,18 @@ public:
 private:
     template <class Beat>
     static bool IsBomb(const Beat& beat) {
-        if constexpr (requires { beat->GetClass(); }) return TypeOf(beat->GetClass()) == BeatCubeClass::Type::Bomb;
-        else return TypeOf(beat.GetClass()) == BeatCubeClass::Type::Bomb;
+        if constexpr (requires { beat->GetClass(); })
+            return TypeOf(beat->GetClass()) == BeatCubeClass::Type::Bomb;
+        else
+            return TypeOf(beat.GetClass()) == BeatCubeClass::Type::Bomb;
     }
     // The record itself, or a pointer or handle to it.
     template <class Record>
     static BeatCubeClass::Type TypeOf(const Record& record) {
-        if constexpr (requires { record->type; }) return record->type;
-        else return record.type;
+        if constexpr (requires { record->type; })
+            return record->type;
+        else
+            return record.type;
     }
     void ComboStep();
 };

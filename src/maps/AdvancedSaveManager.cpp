@@ -70,7 +70,8 @@ void AdvancedSaveManager::Load() {
 void AdvancedSaveManager::Save() {
     const Prefs& record = prefs();
     std::vector<uint8_t> bytes = platform::nrbf::Write(maps::prefs_file::ToDocument(record));
-    platform::files::WriteAtomically(FilePath(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, platform::files::Flush::BySystem);
+    platform::files::WriteAtomically(FilePath(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                     platform::files::Flush::BySystem);
 }
 
 void AdvancedSaveManager::ResetForTests() { Held().reset(); }

@@ -18,7 +18,17 @@ public:
 
     enum class Type { Point = 0, Dir = 1, Line = 2, Bomb = 3 };
     // The way the finger must move; the arrow is turned by value x 45 degrees.
-    enum class SubType { Down = 0, DownRight = 1, Right = 2, UpRight = 3, Up = 4, UpLeft = 5, Left = 6, DownLeft = 7, Random = 8 };
+    enum class SubType {
+        Down = 0,
+        DownRight = 1,
+        Right = 2,
+        UpRight = 3,
+        Up = 4,
+        UpLeft = 5,
+        Left = 6,
+        DownLeft = 7,
+        Random = 8
+    };
 
     float time = 0;
     int32_t road = 0;   // lane 0..3 from the left; -1 lets the spawner pick one
@@ -67,9 +77,10 @@ constexpr auto EnumMembers(BeatCubeClass::Type) {
 constexpr auto EnumMembers(BeatCubeClass::SubType) {
     using S = BeatCubeClass::SubType;
     using M = platform::serial::EnumMember<S>;
-    return std::array{M{S::Down, "Down"}, M{S::DownRight, "DownRight"}, M{S::Right, "Right"},
-                      M{S::UpRight, "UpRight"}, M{S::Up, "Up"},       M{S::UpLeft, "UpLeft"},
-                      M{S::Left, "Left"},       M{S::DownLeft, "DownLeft"}, M{S::Random, "Random"}};
+    return std::array{
+        M{S::Down, "Down"},    M{S::DownRight, "DownRight"}, M{S::Right, "Right"}, M{S::UpRight, "UpRight"},
+        M{S::Up, "Up"},        M{S::UpLeft, "UpLeft"},       M{S::Left, "Left"},   M{S::DownLeft, "DownLeft"},
+        M{S::Random, "Random"}};
 }
 
 class Difficulty {

@@ -50,9 +50,9 @@ public:
 
 namespace InGame::Models {
 
+using platform::serial::DateTime;
 using ProjectManagement::DifficultyInfo;
 using ProjectManagement::GroupType;
-using platform::serial::DateTime;
 
 class MapsData;
 class OwnMapsData;
@@ -140,7 +140,9 @@ public:
 
     std::string Trackname() const { return Author + "-" + Name; }
     // Changed at most 5 days before now.
-    bool IsNew() const { return IsNew(std::chrono::time_point_cast<platform::serial::Ticks>(std::chrono::system_clock::now())); }
+    bool IsNew() const {
+        return IsNew(std::chrono::time_point_cast<platform::serial::Ticks>(std::chrono::system_clock::now()));
+    }
     bool IsNew(DateTime now) const;
 
     template <typename Self, typename Visit>

@@ -5,10 +5,12 @@
 using namespace platform::nrbf;
 
 Prefs::Prefs() {
-    skills = {Skill{"Time travel", "TimeTravelDescription", 0, 600}, Skill{"Explosion", "ExplosionDescription", 0, 400}};
+    skills = {Skill{"Time travel", "TimeTravelDescription", 0, 600},
+              Skill{"Explosion", "ExplosionDescription", 0, 400}};
     boosters = {Booster{"Coins booster (x2)", "DoubleCoins", 0, 1000},
                 Booster{"Coins decelerator (/2)", "DivideCoins", 0, 1500}};
-    for (std::size_t i = 0; i < boughtSabers.size(); ++i) sabers.push_back(Saber{static_cast<int32_t>(i), boughtSabers[i]});
+    for (std::size_t i = 0; i < boughtSabers.size(); ++i)
+        sabers.push_back(Saber{static_cast<int32_t>(i), boughtSabers[i]});
 }
 
 int32_t Prefs::GetRateState(const std::string& trackname) const {
@@ -99,9 +101,12 @@ void ForEachItemField(R& r, F&& f) {
 
 template <typename R>
 constexpr const char* ItemClass() {
-    if constexpr (std::is_same_v<R, Skill>) return "Skill";
-    else if constexpr (std::is_same_v<R, Booster>) return "Booster";
-    else return "Saber";
+    if constexpr (std::is_same_v<R, Skill>)
+        return "Skill";
+    else if constexpr (std::is_same_v<R, Booster>)
+        return "Booster";
+    else
+        return "Saber";
 }
 
 const std::string kCorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
@@ -118,13 +123,13 @@ std::string ListClass(const char* item) {
 // The bucket count .NET's dictionary has after adding `count` keys one by one; a reader rebuilds
 // the table only when it is not zero.
 int32_t HashSize(std::size_t count) {
-    static constexpr int32_t kPrimes[] = {3, 7, 11, 17, 23, 29, 37, 47, 59, 71, 89, 107, 131, 163, 197, 239, 293, 353,
-                                          431, 521, 631, 761, 919, 1103, 1327, 1597, 1931, 2333, 2801, 3371, 4049,
-                                          4861, 5839, 7013, 8419, 10103, 12143, 14591, 17519, 21023, 25229, 30293,
-                                          36353, 43627, 52361, 62851, 75431, 90523, 108631, 130363, 156437, 187751,
-                                          225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403, 968897,
-                                          1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899, 4166287,
-                                          4999559, 5999471, 7199369};
+    static constexpr int32_t kPrimes[] = {
+        3,      7,       11,      17,      23,      29,      37,      47,      59,      71,      89,      107,
+        131,    163,     197,     239,     293,     353,     431,     521,     631,     761,     919,     1103,
+        1327,   1597,    1931,    2333,    2801,    3371,    4049,    4861,    5839,    7013,    8419,    10103,
+        12143,  14591,   17519,   21023,   25229,   30293,   36353,   43627,   52361,   62851,   75431,   90523,
+        108631, 130363,  156437,  187751,  225307,  270371,  324449,  389357,  467237,  560689,  672827,  807403,
+        968897, 1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
     auto prime = [&](int32_t min) {
         for (int32_t p : kPrimes)
             if (p >= min) return p;
@@ -146,9 +151,15 @@ public:
 
     Reference Text(const std::string& value) { return doc_.Add(StringNode{value}); }
 
-    void Put(ClassNode& node, const char* name, bool v) { node.members.push_back({name, TypeInfo::Of(PrimitiveType::Boolean), v}); }
-    void Put(ClassNode& node, const char* name, int32_t v) { node.members.push_back({name, TypeInfo::Of(PrimitiveType::Int32), v}); }
-    void Put(ClassNode& node, const char* name, float v) { node.members.push_back({name, TypeInfo::Of(PrimitiveType::Single), v}); }
+    void Put(ClassNode& node, const char* name, bool v) {
+        node.members.push_back({name, TypeInfo::Of(PrimitiveType::Boolean), v});
+    }
+    void Put(ClassNode& node, const char* name, int32_t v) {
+        node.members.push_back({name, TypeInfo::Of(PrimitiveType::Int32), v});
+    }
+    void Put(ClassNode& node, const char* name, float v) {
+        node.members.push_back({name, TypeInfo::Of(PrimitiveType::Single), v});
+    }
     void Put(ClassNode& node, const char* name, DateTime v) {
         node.members.push_back({name, TypeInfo::Of(PrimitiveType::DateTime), v});
     }
@@ -266,12 +277,14 @@ public:
                 bool valueOk = value && std::holds_alternative<int32_t>(value->value);
                 if (key) Take(keyWhere, key->value, k);
                 if (!k || !valueOk) {
-                    engine::Log::Warning("Prefs: an entry of " + where + " is not a text key with a number; it is skipped");
+                    engine::Log::Warning("Prefs: an entry of " + where +
+                                         " is not a text key with a number; it is skipped");
                     continue;
                 }
                 n = std::get<int32_t>(value->value);
                 if (!read.emplace(*k, n).second) {
-                    engine::Log::Warning("Prefs: " + where + " holds the key \"" + *k + "\" twice; the last one is kept");
+                    engine::Log::Warning("Prefs: " + where + " holds the key \"" + *k +
+                                         "\" twice; the last one is kept");
                     read[*k] = n;
                 }
             }
@@ -307,8 +320,8 @@ public:
 
     // Stored arrays take the length of the default one: missing entries keep their defaults.
     template <typename T>
-    void Take(const std::string& where, const Value& v, std::vector<T>& out) requires(std::is_same_v<T, bool> ||
-                                                                                     std::is_same_v<T, int32_t>) {
+    void Take(const std::string& where, const Value& v,
+              std::vector<T>& out) requires(std::is_same_v<T, bool> || std::is_same_v<T, int32_t>) {
         if (std::holds_alternative<Null>(v)) return;
         const ArrayNode* array = doc_.FindArray(v);
         if (!array) return Mismatch(where);

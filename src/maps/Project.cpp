@@ -14,8 +14,12 @@ BeatCubeClass::BeatCubeClass(float time_, int32_t road_, Type type_, std::span<c
 
 std::string Project::Trackname() const { return author.value_or("") + "-" + name.value_or(""); }
 
-std::string_view Project::ToString(ImageExtension extension) { return extension == ImageExtension::Jpeg ? ".jpg" : ".png"; }
-std::string_view Project::ToString(AudioExtension extension) { return extension == AudioExtension::Mp3 ? ".mp3" : ".ogg"; }
+std::string_view Project::ToString(ImageExtension extension) {
+    return extension == ImageExtension::Jpeg ? ".jpg" : ".png";
+}
+std::string_view Project::ToString(AudioExtension extension) {
+    return extension == AudioExtension::Mp3 ? ".mp3" : ".ogg";
+}
 
 Project& ProjectUpgrader::UpgradeToDifficulty(Project& legacyProject) {
     Difficulty difficulty;

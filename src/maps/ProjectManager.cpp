@@ -71,15 +71,15 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
 
     MapLocation location;
     try {
-        location = MapLocation::Of(project.author.value_or(""), project.name.value_or(""), project.creatorNick.value_or(""));
+        location =
+            MapLocation::Of(project.author.value_or(""), project.name.value_or(""), project.creatorNick.value_or(""));
     } catch (const platform::files::UnsafeNameError& e) {
         // Such an archive can never be unpacked; keeping it would only fail again.
         std::error_code ec;
         fs::remove(tempPath, ec);
         throw platform::files::UnsafeNameError("the map archive '" + tempPath + "' was deleted: " + e.what());
     }
-    if (!project.audioFile)
-        throw platform::xml::XmlError("the map archive '" + tempPath + "' holds no audio");
+    if (!project.audioFile) throw platform::xml::XmlError("the map archive '" + tempPath + "' holds no audio");
     if (project.hasImage && !project.image)
         throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
 
@@ -94,7 +94,8 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
                                          AsText(*project.image), platform::files::Flush::BySystem);
         project.image.reset();
     }
-    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project), platform::files::Flush::BySystem);
+    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project),
+                                     platform::files::Flush::BySystem);
 
     fs::remove(tempPath);
     return project;
@@ -145,7 +146,8 @@ std::string ProjectManager::GetCoverPath(std::string_view trackname, std::string
     return "";
 }
 
-std::string ProjectManager::GetRealPath(std::string_view pathWithoutExtension, std::span<const std::string> extensions) {
+std::string ProjectManager::GetRealPath(std::string_view pathWithoutExtension,
+                                        std::span<const std::string> extensions) {
     for (const std::string& extension : extensions) {
         std::string path(pathWithoutExtension);
         if (extension.find('.') == std::string::npos) path += '.';

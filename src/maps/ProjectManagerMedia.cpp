@@ -85,7 +85,8 @@ engine::Routine ProjectManager::LoadAudioCoroutine(std::string path, engine::Aud
     });
 }
 
-engine::Routine ProjectManager::LoadAudioCoroutine(std::string path, std::function<void(engine::AudioClipPtr)> onLoaded) {
+engine::Routine ProjectManager::LoadAudioCoroutine(std::string path,
+                                                   std::function<void(engine::AudioClipPtr)> onLoaded) {
     return LoadOnWorker(std::move(path), [onLoaded = std::move(onLoaded)](engine::AudioClipPtr clip) {
         engine::Log::Info("Clip loaded");
         if (onLoaded) onLoaded(std::move(clip));

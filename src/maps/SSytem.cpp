@@ -45,16 +45,16 @@ struct DefaultLine {
 
 // {0}, {1} and {2} of the default text are the floats 0.9, 0.5 and 0.3.
 const DefaultLine kDefaults[] = {
-    {"bloomQuality", "2"},          {"fileLoad", "false"},         {"console", "false"},
-    {"showfps", "false"},           {"leftCubeColor", "0;{0};1"},  {"rightCubeColor", "1;{1};0"},
-    {"leftDirColor", "1;1;1"},      {"rightDirColor", "1;1;1"},    {"NoArrows", "False"},
-    {"NoLines", "False"},           {"CubesSpeed", "10"},          {"MusicSpeed", "10"},
-    {"GlowQuality", "2"},           {"TrackTextSide", "0"},        {"GlowPower", "2"},
-    {"SliceSound", "True"},         {"SliceVolume", "{2}"},        {"MenuMusic", "True"},
-    {"MenuMusicVolume", "1"},       {"FingerPause", "0"},          {"Vibration", "1"},
-    {"KickVideo", "True"},          {"EnableFileLoad", "0"},       {"EnableConsole", "0"},
-    {"EnableFps", "0"},             {"GlowPowerSaberLeft", "50"},  {"GlowPowerSaberRight", "50"},
-    {"GlowPowerCubeLeft", "50"},    {"GlowPowerCubeRight", "50"},  {"TrailLength", "50"},
+    {"bloomQuality", "2"},       {"fileLoad", "false"},        {"console", "false"},
+    {"showfps", "false"},        {"leftCubeColor", "0;{0};1"}, {"rightCubeColor", "1;{1};0"},
+    {"leftDirColor", "1;1;1"},   {"rightDirColor", "1;1;1"},   {"NoArrows", "False"},
+    {"NoLines", "False"},        {"CubesSpeed", "10"},         {"MusicSpeed", "10"},
+    {"GlowQuality", "2"},        {"TrackTextSide", "0"},       {"GlowPower", "2"},
+    {"SliceSound", "True"},      {"SliceVolume", "{2}"},       {"MenuMusic", "True"},
+    {"MenuMusicVolume", "1"},    {"FingerPause", "0"},         {"Vibration", "1"},
+    {"KickVideo", "True"},       {"EnableFileLoad", "0"},      {"EnableConsole", "0"},
+    {"EnableFps", "0"},          {"GlowPowerSaberLeft", "50"}, {"GlowPowerSaberRight", "50"},
+    {"GlowPowerCubeLeft", "50"}, {"GlowPowerCubeRight", "50"}, {"TrailLength", "50"},
 };
 
 std::string DefaultValue(const DefaultLine& line) {
@@ -71,7 +71,9 @@ std::string TextOf(const std::vector<std::pair<std::string, std::string>>& entri
     return text;
 }
 
-void SaveStore(const Store& store) { platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries), platform::files::Flush::BySystem); }
+void SaveStore(const Store& store) {
+    platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries), platform::files::Flush::BySystem);
+}
 
 Store& Loaded() {
     if (Held()) return *Held();
@@ -324,14 +326,14 @@ std::string SSytem::Decrypt(std::string_view text) {
     return StringCipher::Decrypt(text, maps::secrets::KeyValueStorePassPhrase());
 }
 
-#define SSYTEM_INT_PROPERTY(name)                              \
-    int32_t SSytem::name() { return GetInt(#name); }           \
+#define SSYTEM_INT_PROPERTY(name)                    \
+    int32_t SSytem::name() { return GetInt(#name); } \
     void SSytem::name(int32_t value) { SetInt(#name, value); }
-#define SSYTEM_BOOL_PROPERTY(name)                           \
-    bool SSytem::name() { return GetBool(#name); }           \
+#define SSYTEM_BOOL_PROPERTY(name)                 \
+    bool SSytem::name() { return GetBool(#name); } \
     void SSytem::name(bool value) { SetBool(#name, value); }
-#define SSYTEM_COLOR_PROPERTY(name, key)                                      \
-    SSytem::Color SSytem::name() { return GetColor(key); }                    \
+#define SSYTEM_COLOR_PROPERTY(name, key)                   \
+    SSytem::Color SSytem::name() { return GetColor(key); } \
     void SSytem::name(Color value) { SetColor(key, value.r, value.g, value.b); }
 
 SSYTEM_INT_PROPERTY(score)

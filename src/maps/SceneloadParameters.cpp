@@ -60,7 +60,8 @@ SceneloadParameters SceneloadParameters::OwnMusicPreset(std::shared_ptr<InGame::
     return p;
 }
 
-SceneloadParameters SceneloadParameters::ModerationPreset(const Testing::TestRequest& request, DifficultyInfo difficulty) {
+SceneloadParameters SceneloadParameters::ModerationPreset(const Testing::TestRequest& request,
+                                                          DifficultyInfo difficulty) {
     SceneloadParameters p;
     p.Type = LoadType::Moderation;
     p.ProjectFolderPath = engine::Application::persistentDataPath() + "/data/moderation/map";

@@ -13,7 +13,15 @@
 
 class SceneloadParameters {
 public:
-    enum class LoadType { Menu = 0, Author = 1, AudioFile = 2, ProjectFolder = 3, Moderation = 4, EditorTest = 5, Tutorial = 6 };
+    enum class LoadType {
+        Menu = 0,
+        Author = 1,
+        AudioFile = 2,
+        ProjectFolder = 3,
+        Moderation = 4,
+        EditorTest = 5,
+        Tutorial = 6
+    };
 
     LoadType Type = LoadType::Menu;
     std::vector<InGame::Menu::Mods::ModSO> Mods;
@@ -33,7 +41,8 @@ public:
     using MapPtr = std::shared_ptr<InGame::Models::BasicMapData>;
     using ModList = std::vector<InGame::Menu::Mods::ModSO>;
 
-    static SceneloadParameters AuthorMusicPreset(MapPtr map, ProjectManagement::DifficultyInfo difficulty, ModList mods);
+    static SceneloadParameters AuthorMusicPreset(MapPtr map, ProjectManagement::DifficultyInfo difficulty,
+                                                 ModList mods);
     static SceneloadParameters AuthorMusicPreset(MapPtr map, ProjectManagement::DifficultyInfo difficulty,
                                                  float startTime, float musicSpeed, float cubesSpeed, ModList mods);
     static SceneloadParameters TutorialPreset(MapPtr map, ProjectManagement::DifficultyInfo difficulty);

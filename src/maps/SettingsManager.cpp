@@ -51,34 +51,35 @@ void ReadOption(const PropertyInfo& option, SettingsGroupModel& group, const Jso
                              "); it keeps its current value");
     };
     switch (option.Type) {
-    case PropertyType::Bool:
-        if (!value.is_boolean()) return mismatch();
-        option.SetValue(group, value.get<bool>());
-        return;
-    case PropertyType::Float:
-        if (!value.is_number()) return mismatch();
-        option.SetValue(group, static_cast<float>(value.get<double>()));
-        return;
-    case PropertyType::Int32:
-    case PropertyType::Enum: {
-        int64_t number = 0;
-        try {
-            number = platform::json::AsInt64(value, where);
-        } catch (const JsonError&) {
-            return mismatch();
-        }
-        if (number < INT32_MIN || number > INT32_MAX) return mismatch();
-        if (option.Type == PropertyType::Enum &&
-            (number < 0 || number >= static_cast<int64_t>(option.EnumNames.size()))) {
-            engine::Log::Warning("Settings: " + where + " has the unknown value " + std::to_string(number) +
-                                 "; it takes its default");
-            option.SetValue(group, option.DefaultValue);
+        case PropertyType::Bool:
+            if (!value.is_boolean()) return mismatch();
+            option.SetValue(group, value.get<bool>());
+            return;
+        case PropertyType::Float:
+            if (!value.is_number()) return mismatch();
+            option.SetValue(group, static_cast<float>(value.get<double>()));
+            return;
+        case PropertyType::Int32:
+        case PropertyType::Enum: {
+            int64_t number = 0;
+            try {
+                number = platform::json::AsInt64(value, where);
+            } catch (const JsonError&) {
+                return mismatch();
+            }
+            if (number < INT32_MIN || number > INT32_MAX) return mismatch();
+            if (option.Type == PropertyType::Enum &&
+                (number < 0 || number >= static_cast<int64_t>(option.EnumNames.size()))) {
+                engine::Log::Warning("Settings: " + where + " has the unknown value " + std::to_string(number) +
+                                     "; it takes its default");
+                option.SetValue(group, option.DefaultValue);
+                return;
+            }
+            option.SetValue(group, static_cast<int32_t>(number));
             return;
         }
-        option.SetValue(group, static_cast<int32_t>(number));
-        return;
-    }
-    case PropertyType::Group: return;
+        case PropertyType::Group:
+            return;
     }
 }
 
@@ -90,7 +91,9 @@ float AsFloat(const SettingValue& value) {
 
 }  // namespace
 
-std::string SettingsManager::SettingsFilePath() { return engine::Application::persistentDataPath() + "/data/settings.json"; }
+std::string SettingsManager::SettingsFilePath() {
+    return engine::Application::persistentDataPath() + "/data/settings.json";
+}
 
 std::string SettingsManager::ToJson(const SettingsModel& model) {
     Json root = Json::object();
@@ -162,7 +165,9 @@ void SettingsManager::Settings(SettingsModel value) {
     Save();
 }
 
-void SettingsManager::Save() { platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings()), platform::files::Flush::BySystem); }
+void SettingsManager::Save() {
+    platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings()), platform::files::Flush::BySystem);
+}
 
 void SettingsManager::Reset() {
     std::remove(SettingsFilePath().c_str());
@@ -190,11 +195,15 @@ void SettingsManager::CorrectRanges(const PropertyInfo& option, SettingsGroupMod
 
 SettingsUIItemType SettingsManager::GetItemType(PropertyType type) {
     switch (type) {
-    case PropertyType::Enum: return SettingsUIItemType::Dropdown;
-    case PropertyType::Int32:
-    case PropertyType::Float: return SettingsUIItemType::Slider;
-    case PropertyType::Group: return SettingsUIItemType::Group;
-    case PropertyType::Bool: return SettingsUIItemType::Toggle;
+        case PropertyType::Enum:
+            return SettingsUIItemType::Dropdown;
+        case PropertyType::Int32:
+        case PropertyType::Float:
+            return SettingsUIItemType::Slider;
+        case PropertyType::Group:
+            return SettingsUIItemType::Group;
+        case PropertyType::Bool:
+            return SettingsUIItemType::Toggle;
     }
     throw std::logic_error("Unknown setting property type");
 }
@@ -204,30 +213,33 @@ std::unique_ptr<SettingsUIItemModel> SettingsManager::GetSpecificModelForType(co
                                                                               SettingsUIItemType type) {
     std::unique_ptr<SettingsUIItemModel> item;
     switch (type) {
-    case SettingsUIItemType::Dropdown: {
-        auto dropdown = std::make_unique<SettingsDropdownValue>();
-        dropdown->values = option.EnumNames;
-        dropdown->currentValueIndex = std::get<int32_t>(option.GetValue(group));
-        item = std::move(dropdown);
-        break;
-    }
-    case SettingsUIItemType::Slider: {
-        if (!option.Range) throw std::logic_error("the slider option " + option.Name + " carries no range");
-        auto slider = std::make_unique<SettingsSliderValue>();
-        slider->minValue = option.Range->MinValue;
-        slider->maxValue = option.Range->MaxValue;
-        slider->currentValue = AsFloat(option.GetValue(group));
-        item = std::move(slider);
-        break;
-    }
-    case SettingsUIItemType::Group: item = std::make_unique<SettingsGroupValue>(); break;
-    case SettingsUIItemType::Toggle: {
-        auto toggle = std::make_unique<SettingsToggleValue>();
-        toggle->isOn = std::get<bool>(option.GetValue(group));
-        item = std::move(toggle);
-        break;
-    }
-    default: return nullptr;
+        case SettingsUIItemType::Dropdown: {
+            auto dropdown = std::make_unique<SettingsDropdownValue>();
+            dropdown->values = option.EnumNames;
+            dropdown->currentValueIndex = std::get<int32_t>(option.GetValue(group));
+            item = std::move(dropdown);
+            break;
+        }
+        case SettingsUIItemType::Slider: {
+            if (!option.Range) throw std::logic_error("the slider option " + option.Name + " carries no range");
+            auto slider = std::make_unique<SettingsSliderValue>();
+            slider->minValue = option.Range->MinValue;
+            slider->maxValue = option.Range->MaxValue;
+            slider->currentValue = AsFloat(option.GetValue(group));
+            item = std::move(slider);
+            break;
+        }
+        case SettingsUIItemType::Group:
+            item = std::make_unique<SettingsGroupValue>();
+            break;
+        case SettingsUIItemType::Toggle: {
+            auto toggle = std::make_unique<SettingsToggleValue>();
+            toggle->isOn = std::get<bool>(option.GetValue(group));
+            item = std::move(toggle);
+            break;
+        }
+        default:
+            return nullptr;
     }
     item->Type = type;
     item->PropertyInfo = &option;
@@ -246,12 +258,13 @@ bool SettingsManager::IsPropertyEnabled(const PropertyInfo& option, const std::v
     for (const auto& candidate : searched)
         if (candidate.Name == option.Enabled->BaseName) base = &candidate;
     if (!base) {
-        engine::Log::Error("BasedProp is null: c (" + std::to_string(searched.size()) + ")=> c.Name == " +
-                           option.Enabled->BaseName);
+        engine::Log::Error("BasedProp is null: c (" + std::to_string(searched.size()) +
+                           ")=> c.Name == " + option.Enabled->BaseName);
         return false;
     }
     if (base->Type != PropertyType::Bool) {
-        engine::Log::Error("SettingsModel has property (" + option.Name + ") with EnabledAttribute based on non bool value");
+        engine::Log::Error("SettingsModel has property (" + option.Name +
+                           ") with EnabledAttribute based on non bool value");
         return false;
     }
     return std::get<bool>(base->GetValue(group));

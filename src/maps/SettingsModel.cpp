@@ -15,30 +15,42 @@ std::string FloatText(float value) {
 
 template <typename T>
 std::vector<std::string> EnumNames() {
-    if constexpr (std::is_same_v<T, Preset>) return {"Low", "Middle", "High", "Ultra"};
-    else if constexpr (std::is_same_v<T, GlowQuality>) return {"High", "Low", "Disabled"};
-    else if constexpr (std::is_same_v<T, GlowPower>) return {"High", "Middle", "Low"};
-    else return {"Top", "Bottom", "BottomReverse"};
+    if constexpr (std::is_same_v<T, Preset>)
+        return {"Low", "Middle", "High", "Ultra"};
+    else if constexpr (std::is_same_v<T, GlowQuality>)
+        return {"High", "Low", "Disabled"};
+    else if constexpr (std::is_same_v<T, GlowPower>)
+        return {"High", "Middle", "Low"};
+    else
+        return {"Top", "Bottom", "BottomReverse"};
 }
 
 template <typename T>
 SettingValue ToValue(T value) {
-    if constexpr (std::is_enum_v<T>) return static_cast<int32_t>(value);
-    else return value;
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<int32_t>(value);
+    else
+        return value;
 }
 
 template <typename T>
 T FromValue(const SettingValue& value) {
-    if constexpr (std::is_enum_v<T>) return static_cast<T>(std::get<int32_t>(value));
-    else return std::get<T>(value);
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<T>(std::get<int32_t>(value));
+    else
+        return std::get<T>(value);
 }
 
 template <typename T>
 constexpr PropertyType TypeOf() {
-    if constexpr (std::is_enum_v<T>) return PropertyType::Enum;
-    else if constexpr (std::is_same_v<T, bool>) return PropertyType::Bool;
-    else if constexpr (std::is_same_v<T, int32_t>) return PropertyType::Int32;
-    else return PropertyType::Float;
+    if constexpr (std::is_enum_v<T>)
+        return PropertyType::Enum;
+    else if constexpr (std::is_same_v<T, bool>)
+        return PropertyType::Bool;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return PropertyType::Int32;
+    else
+        return PropertyType::Float;
 }
 
 // Builds one option's entry: its name, type, access and descriptors.
@@ -103,26 +115,26 @@ void SettingsGraphicsModel::Presets(::Preset value) {
 
 void SettingsGraphicsModel::OnPresetChanged() {
     switch (presets) {
-    case ::Preset::Low:
-        GlowQuality = ::GlowQuality::Disabled;
-        GlowPower = ::GlowPower::Low;
-        IsBlurEnabled = false;
-        break;
-    case ::Preset::Middle:
-        GlowQuality = ::GlowQuality::Low;
-        GlowPower = ::GlowPower::Middle;
-        IsBlurEnabled = false;
-        break;
-    case ::Preset::High:
-        GlowQuality = ::GlowQuality::High;
-        GlowPower = ::GlowPower::High;
-        IsBlurEnabled = false;
-        break;
-    case ::Preset::Ultra:
-        GlowQuality = ::GlowQuality::High;
-        GlowPower = ::GlowPower::High;
-        IsBlurEnabled = true;
-        break;
+        case ::Preset::Low:
+            GlowQuality = ::GlowQuality::Disabled;
+            GlowPower = ::GlowPower::Low;
+            IsBlurEnabled = false;
+            break;
+        case ::Preset::Middle:
+            GlowQuality = ::GlowQuality::Low;
+            GlowPower = ::GlowPower::Middle;
+            IsBlurEnabled = false;
+            break;
+        case ::Preset::High:
+            GlowQuality = ::GlowQuality::High;
+            GlowPower = ::GlowPower::High;
+            IsBlurEnabled = false;
+            break;
+        case ::Preset::Ultra:
+            GlowQuality = ::GlowQuality::High;
+            GlowPower = ::GlowPower::High;
+            IsBlurEnabled = true;
+            break;
     }
 }
 
@@ -143,7 +155,9 @@ const std::vector<PropertyInfo>& SettingsGraphicsModel::Properties() const {
         glowEnabled.Name = "IsGlowEnabled";
         glowEnabled.Type = PropertyType::Bool;
         glowEnabled.CanWrite = false;
-        glowEnabled.GetValue = [](const SettingsGroupModel& g) { return SettingValue{static_cast<const G&>(g).IsGlowEnabled()}; };
+        glowEnabled.GetValue = [](const SettingsGroupModel& g) {
+            return SettingValue{static_cast<const G&>(g).IsGlowEnabled()};
+        };
         glowEnabled.DefaultValue = true;
         return std::vector<PropertyInfo>{
             presets,
@@ -161,9 +175,15 @@ const std::vector<PropertyInfo>& SettingsSoundModel::Properties() const {
     using G = SettingsSoundModel;
     static const std::vector<PropertyInfo> properties{
         Prop::Field("MenuMusicEnabled", &G::MenuMusicEnabled, "Music in menu").info(),
-        Prop::Field("MenuMusicVolume", &G::MenuMusicVolume, "Menu music volume").Range(0, 100).EnabledBy("MenuMusicEnabled").info(),
+        Prop::Field("MenuMusicVolume", &G::MenuMusicVolume, "Menu music volume")
+            .Range(0, 100)
+            .EnabledBy("MenuMusicEnabled")
+            .info(),
         Prop::Field("SliceEffectEnabled", &G::SliceEffectEnabled, "Cube slice effect").info(),
-        Prop::Field("SliceEffectVolume", &G::SliceEffectVolume, "Slice effect volume").Range(0, 100).EnabledBy("SliceEffectEnabled").info(),
+        Prop::Field("SliceEffectVolume", &G::SliceEffectVolume, "Slice effect volume")
+            .Range(0, 100)
+            .EnabledBy("SliceEffectEnabled")
+            .info(),
     };
     return properties;
 }
@@ -171,7 +191,9 @@ const std::vector<PropertyInfo>& SettingsSoundModel::Properties() const {
 const std::vector<PropertyInfo>& SettingsGameplayModel::Properties() const {
     using G = SettingsGameplayModel;
     static const std::vector<PropertyInfo> properties{
-        Prop::Field("FingerPauseEnabled", &G::FingerPauseEnabled, "Finger pause").Describe("Finger pause description").info(),
+        Prop::Field("FingerPauseEnabled", &G::FingerPauseEnabled, "Finger pause")
+            .Describe("Finger pause description")
+            .info(),
         Prop::Field("ShowGrade", &G::ShowGrade, "Show SS,S,A grades while playing").info(),
         Prop::Field("FOV", &G::FOV, "FOV").Range(45, 90).info(),
         Prop::Field("CameraAngle", &G::CameraAngle, "Camera angle").Range(-4, 20).info(),
@@ -180,7 +202,8 @@ const std::vector<PropertyInfo>& SettingsGameplayModel::Properties() const {
         Prop::Field("SecondCubeHeight", &G::SecondCubeHeight, "Top cubes height").Range(3.3f, 5.8f).info(),
         Prop::Field("RoadsDistance", &G::RoadsDistance, "Distance between cube roads").Range(2.5f, 4).info(),
         Prop::Field("TextMeshOverlay", &G::TextMeshOverlay, "Are texts (score, %, SS) in game always on top?")
-            .Media({"OverlayOn", "OverlayOff"}).info(),
+            .Media({"OverlayOn", "OverlayOff"})
+            .info(),
         Prop::Field("HideMissedText", &G::HideMissedText, "Hide missed text").info(),
         Prop::Field("CubesSuncOffset", &G::CubesSuncOffset, "Cubes sync offset").Range(-4, 10).info(),
         Prop::Field("MusicOffset", &G::MusicOffset, "Music offset (more - cube spawns earlier)").Range(-1, 1).info(),

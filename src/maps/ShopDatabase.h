@@ -34,11 +34,10 @@ constexpr bool HasFlag(ModEnum set, ModEnum flag) { return (set & flag) == flag;
 
 constexpr auto EnumMembers(ModEnum) {
     using M = platform::serial::EnumMember<ModEnum>;
-    return std::array{M{ModEnum::None, "None"},           M{ModEnum::NoFail, "NoFail"},
-                      M{ModEnum::Easy, "Easy"},           M{ModEnum::Hard, "Hard"},
-                      M{ModEnum::DoubleTime, "DoubleTime"}, M{ModEnum::OneTry, "OneTry"},
-                      M{ModEnum::NightCore, "NightCore"}, M{ModEnum::NoBombs, "NoBombs"},
-                      M{ModEnum::NoArrows, "NoArrows"}};
+    return std::array{
+        M{ModEnum::None, "None"},           M{ModEnum::NoFail, "NoFail"},         M{ModEnum::Easy, "Easy"},
+        M{ModEnum::Hard, "Hard"},           M{ModEnum::DoubleTime, "DoubleTime"}, M{ModEnum::OneTry, "OneTry"},
+        M{ModEnum::NightCore, "NightCore"}, M{ModEnum::NoBombs, "NoBombs"},       M{ModEnum::NoArrows, "NoArrows"}};
 }
 constexpr bool EnumIsFlags(ModEnum) { return true; }
 

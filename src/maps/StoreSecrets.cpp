@@ -4,7 +4,9 @@
 
 namespace maps::secrets {
 
-std::string KeyValueStorePassPhrase() { return platform::config::Secret("SSYTEM_PASS_PHRASE", "KorvaneKeyValueStore2026"); }
+std::string KeyValueStorePassPhrase() {
+    return platform::config::Secret("SSYTEM_PASS_PHRASE", "KorvaneKeyValueStore2026");
+}
 
 std::string SecureHelperPassword() { return platform::config::Secret("SECURE_HELPER_PASSWORD", "Kv6Sh!"); }
 

@@ -29,7 +29,8 @@ std::string StringCipher::Encrypt(std::string_view plainText, std::string_view p
 
 std::string StringCipher::Decrypt(std::string_view cipherText, std::string_view passPhrase) {
     std::vector<uint8_t> all = Base64Decode(cipherText);
-    if (all.size() < 2 * kBlock) throw CryptoError("Specified initialization vector (IV) does not match the block size for this algorithm.");
+    if (all.size() < 2 * kBlock)
+        throw CryptoError("Specified initialization vector (IV) does not match the block size for this algorithm.");
     std::span<const uint8_t> bytes(all);
     Rijndael cipher(SessionKey(passPhrase, bytes.subspan(0, kBlock)), kBlock);
     std::vector<uint8_t> plain = CbcDecrypt(cipher, bytes.subspan(kBlock, kBlock), bytes.subspan(2 * kBlock));

@@ -139,8 +139,9 @@ AccountData AccountData::FromJson(const Json& json) {
     pj::Read(json, "publishedMapsLiked", a.PublishedMapsLiked);
     pj::Read(json, "coins", a.Coins);
     std::vector<KorvaneServer::Models::Database::PurchaseModel> purchases;
-    if (GameNet::ReadList(json, "purchases", purchases,
-                          [](const Json& item) { return KorvaneServer::Models::Database::PurchaseModel::FromJson(item); }))
+    if (GameNet::ReadList(json, "purchases", purchases, [](const Json& item) {
+            return KorvaneServer::Models::Database::PurchaseModel::FromJson(item);
+        }))
         a.Purchases = std::move(purchases);
     return a;
 }

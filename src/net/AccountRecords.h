@@ -14,7 +14,12 @@
 
 namespace Notifications {
 
-enum class NotificationType : int32_t { FriendInvite = 0, FriendInviteAccept = 1, FriendInviteReject = 2, MapModeration = 3 };
+enum class NotificationType : int32_t {
+    FriendInvite = 0,
+    FriendInviteAccept = 1,
+    FriendInviteReject = 2,
+    MapModeration = 3
+};
 
 class NotificationInfo {
 public:

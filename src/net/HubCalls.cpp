@@ -23,12 +23,13 @@ void InvokeOnConnection(std::string target, HubArgs arguments, platform::signalr
 
 engine::Task<void> InvokeHub(std::string target, HubArgs arguments) {
     engine::TaskCompletionSource<void> source;
-    detail::InvokeOnConnection(std::move(target), std::move(arguments), [source](platform::signalr::InvokeResult answer) {
-        if (answer.error)
-            source.SetException(platform::signalr::HubError(*answer.error));
-        else
-            source.SetResult();
-    });
+    detail::InvokeOnConnection(std::move(target), std::move(arguments),
+                               [source](platform::signalr::InvokeResult answer) {
+                                   if (answer.error)
+                                       source.SetException(platform::signalr::HubError(*answer.error));
+                                   else
+                                       source.SetResult();
+                               });
     return source.task();
 }
 

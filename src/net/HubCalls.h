@@ -22,26 +22,24 @@ void SendToHub(std::string target, HubArgs arguments);
 namespace detail {
 // Completes `done` on the network thread with the completion, or at once without a connection.
 void InvokeOnConnection(std::string target, HubArgs arguments, platform::signalr::InvokeCallback done);
-}
+}  // namespace detail
 
 engine::Task<void> InvokeHub(std::string target, HubArgs arguments);
 
 template <typename T>
 engine::Task<T> InvokeHub(std::string target, HubArgs arguments) {
     engine::TaskCompletionSource<T> source;
-    detail::InvokeOnConnection(target, std::move(arguments),
-                               [source, target](platform::signalr::InvokeResult answer) {
-                                   if (answer.error) {
-                                       source.SetException(platform::signalr::HubError(*answer.error));
-                                       return;
-                                   }
-                                   try {
-                                       source.SetResult(platform::signalr::DecodeArgument<T>(
-                                           answer.result, "the result of " + target));
-                                   } catch (...) {
-                                       source.SetException(std::current_exception());
-                                   }
-                               });
+    detail::InvokeOnConnection(target, std::move(arguments), [source, target](platform::signalr::InvokeResult answer) {
+        if (answer.error) {
+            source.SetException(platform::signalr::HubError(*answer.error));
+            return;
+        }
+        try {
+            source.SetResult(platform::signalr::DecodeArgument<T>(answer.result, "the result of " + target));
+        } catch (...) {
+            source.SetException(std::current_exception());
+        }
+    });
     return source.task();
 }
 

@@ -80,16 +80,16 @@ bool ServerUrlAllowed(const std::string& url, std::string* why) {
 
 template <typename... Args>
 void Register(HubConnection& connection, const char* name, NetEvent<Args...> NetCore::Subscriptions::*field) {
-    connection.On<Args...>(name, std::function<void(Args...)>([field](Args... args) {
-                               // The registry of this moment, not of registration time; the
-                               // subscriber list is taken now, so a later Configure cannot
-                               // cancel an event that has already arrived.
-                               std::shared_ptr<NetCore::Subscriptions> subs = NetCore::Subs();
-                               auto list = ((*subs).*field).Snapshot();
-                               if (!list || list->empty()) return;
-                               engine::Dispatcher::Enqueue(
-                                   [list, args...] { NetEvent<Args...>::Raise(list, args...); });
-                           }));
+    connection.On<Args...>(
+        name, std::function<void(Args...)>([field](Args... args) {
+            // The registry of this moment, not of registration time; the
+            // subscriber list is taken now, so a later Configure cannot
+            // cancel an event that has already arrived.
+            std::shared_ptr<NetCore::Subscriptions> subs = NetCore::Subs();
+            auto list = ((*subs).*field).Snapshot();
+            if (!list || list->empty()) return;
+            engine::Dispatcher::Enqueue([list, args...] { NetEvent<Args...>::Raise(list, args...); });
+        }));
 }
 
 void AfterStart(std::exception_ptr error) {

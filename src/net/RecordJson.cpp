@@ -11,9 +11,7 @@ constexpr int64_t kMaxInstantTicks = 3'155'378'975'999'999'999;
 
 }  // namespace
 
-int64_t UtcNowTicks() {
-    return TicksFromInstant(std::chrono::floor<Ticks>(std::chrono::system_clock::now()));
-}
+int64_t UtcNowTicks() { return TicksFromInstant(std::chrono::floor<Ticks>(std::chrono::system_clock::now())); }
 
 std::string DurationText(int64_t ticks) {
     std::string sign;

@@ -36,7 +36,7 @@ public:
 class AccountMapData {
 public:
     std::optional<GroupData> Group;
-    std::string Nick;  // the mapper
+    std::string Nick;                                                              // the mapper
     std::optional<std::vector<KorvaneServer::Dtos::Mapping::ReplayData>> Replays;  // not filled by the game
 
     // Computed: the group's author, "-" and the group's name, untrimmed.

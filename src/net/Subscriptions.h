@@ -33,41 +33,41 @@ public:
     NetEvent<std::shared_ptr<AccountData>> Accounts_OnView;
     NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangeEmail;
     NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangePassword;
-    NetEvent<bool> Accounts_OnConfirmRestore;  // success
-    NetEvent<int> OnOnlineChange;  // players online
-    NetEvent<std::string> OnJoinGroup;  // JSON text of the group's messages
-    NetEvent<RecordList> OnGetGroups;  // ChatGroupData records
-    NetEvent<std::string> OnSendChatMessage;  // JSON text of one chat message
+    NetEvent<bool> Accounts_OnConfirmRestore;             // success
+    NetEvent<int> OnOnlineChange;                         // players online
+    NetEvent<std::string> OnJoinGroup;                    // JSON text of the group's messages
+    NetEvent<RecordList> OnGetGroups;                     // ChatGroupData records
+    NetEvent<std::string> OnSendChatMessage;              // JSON text of one chat message
     NetEvent<std::vector<uint8_t>> Accounts_OnGetAvatar;  // picture file
     NetEvent<std::string, std::string, std::string> Accounts_ChangePassword;
     NetEvent<std::vector<ReplayData>> Accounts_OnGetBestReplays;
     NetEvent<std::vector<AccountData>> Friends_OnGetFriends;
     NetEvent<std::shared_ptr<NotificationInfo>> Notification_OnSend;
-    NetEvent<Record> OnLobbyPlayerJoin;  // LobbyPlayer
+    NetEvent<Record> OnLobbyPlayerJoin;   // LobbyPlayer
     NetEvent<Record> OnLobbyPlayerLeave;  // LobbyPlayer
-    NetEvent<Record> OnLobbyHostChange;  // LobbyPlayer: the new host
-    NetEvent<Record> OnLobbyPlayerKick;  // LobbyPlayer
+    NetEvent<Record> OnLobbyHostChange;   // LobbyPlayer: the new host
+    NetEvent<Record> OnLobbyPlayerKick;   // LobbyPlayer
     NetEvent<> OnHostStartChangingMap;
     NetEvent<> OnHostCancelChangingMap;
-    NetEvent<Record, Record> OnLobbyMapChange;  // BasicMapData, DifficultyInfo
+    NetEvent<Record, Record> OnLobbyMapChange;                  // BasicMapData, DifficultyInfo
     NetEvent<std::string, int> OnRemotePlayerReadyStateChange;  // nick, LobbyPlayer::ReadyState
-    NetEvent<std::string, ModEnum> OnRemotePlayerModsChange;  // nick, modifier flags
-    NetEvent<std::string> OnRemotePlayerStartDownloading;  // nick
+    NetEvent<std::string, ModEnum> OnRemotePlayerModsChange;    // nick, modifier flags
+    NetEvent<std::string> OnRemotePlayerStartDownloading;       // nick
     NetEvent<std::string, int> OnRemotePlayerDownloadProgress;  // nick, percent
-    NetEvent<std::string> OnRemotePlayerDownloaded;  // nick
-    NetEvent<std::string> OnLobbyRename;  // lobby name
-    NetEvent<std::string> OnLobbyChangePassword;  // password
-    NetEvent<bool> OnLobbyPlayStatusChanged;  // is playing
-    NetEvent<Record> OnLobbyPlayerMessage;  // LobbyPlayerChatMessage
-    NetEvent<Record> OnLobbySystemMessage;  // LobbySystemChatMessage
-    NetEvent<std::string> OnLobbyPlayerStartTyping;  // nick
-    NetEvent<std::string> OnLobbyPlayerStopTyping;  // nick
+    NetEvent<std::string> OnRemotePlayerDownloaded;             // nick
+    NetEvent<std::string> OnLobbyRename;                        // lobby name
+    NetEvent<std::string> OnLobbyChangePassword;                // password
+    NetEvent<bool> OnLobbyPlayStatusChanged;                    // is playing
+    NetEvent<Record> OnLobbyPlayerMessage;                      // LobbyPlayerChatMessage
+    NetEvent<Record> OnLobbySystemMessage;                      // LobbySystemChatMessage
+    NetEvent<std::string> OnLobbyPlayerStartTyping;             // nick
+    NetEvent<std::string> OnLobbyPlayerStopTyping;              // nick
     NetEvent<> OnMultiplayerGameStart;
     NetEvent<> OnMultiplayerPlayersLoaded;
-    NetEvent<std::string, float, int> OnMultiplayerScoreUpdate;  // nick, score, combo
+    NetEvent<std::string, float, int> OnMultiplayerScoreUpdate;                      // nick, score, combo
     NetEvent<std::string, std::shared_ptr<ReplayData>> OnMultiplayerPlayerFinished;  // nick, the play
-    NetEvent<std::string, bool> OnMultiplayerPlayerAliveChanged;  // nick, alive
-    NetEvent<std::string> OnMultiplayerPlayerLeft;  // nick
+    NetEvent<std::string, bool> OnMultiplayerPlayerAliveChanged;                     // nick, alive
+    NetEvent<std::string> OnMultiplayerPlayerLeft;                                   // nick
 
     // Calls visit(name, member pointer) for every field in declaration order.
     template <typename Visitor>

@@ -51,7 +51,8 @@ protected:
 
 TEST_F(HandoverWindowTest, TheLoadingScreenIsDrawnThenThePlayingSceneHasTheMap) {
     PublishMap(dataPath());
-    SceneController::instance->LoadScene(SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), {}));
+    SceneController::instance->LoadScene(
+        SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), {}));
     for (int i = 0; i < 30; ++i) Frame();  // the window has faded in; the music is still fading
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Menu");
 

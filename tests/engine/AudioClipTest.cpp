@@ -24,8 +24,7 @@ struct DecodeCase {
 class AudioDecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 // Gapless mp3 (made with lame), ogg and wav of one 3 s tone all decode to its exact length.
-TEST_P(AudioDecodeTest, DecodesToTheExactSampleCount)
-{
+TEST_P(AudioDecodeTest, DecodesToTheExactSampleCount) {
     const DecodeCase& c = GetParam();
     auto clip = AudioClip::LoadFromFile(FixturePath(std::string("audio/") + c.file));
     ASSERT_TRUE(clip);
@@ -35,8 +34,7 @@ TEST_P(AudioDecodeTest, DecodesToTheExactSampleCount)
     EXPECT_NEAR(clip->length(), static_cast<double>(c.samples) / c.frequency, 1e-6);
     // The loudest sample shows the decoder's float scaling.
     float peak = 0.0f;
-    for (float v : clip->data())
-        peak = std::max(peak, std::abs(v));
+    for (float v : clip->data()) peak = std::max(peak, std::abs(v));
     EXPECT_NEAR(peak, c.peak, 0.06f) << c.file;
 }
 
@@ -52,14 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioDecodeTest,
                          [](const auto& info) {
                              std::string name = info.param.file;
                              for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
 
-TEST(AudioClipTest, FilesThatAreNotAudioAreClearErrors)
-{
-    for (const char* file : {"broken.mp3", "broken.ogg", "broken.wav", "empty.ogg", "missing.ogg", "make_fixtures.sh"}) {
+TEST(AudioClipTest, FilesThatAreNotAudioAreClearErrors) {
+    for (const char* file :
+         {"broken.mp3", "broken.ogg", "broken.wav", "empty.ogg", "missing.ogg", "make_fixtures.sh"}) {
         const std::string path = FixturePath(std::string("audio/") + file);
         try {
             AudioClip::LoadFromFile(path);
@@ -70,8 +67,7 @@ TEST(AudioClipTest, FilesThatAreNotAudioAreClearErrors)
     }
 }
 
-TEST(AudioClipTest, SteppedLoadGivesTheSameClipWithRisingProgress)
-{
+TEST(AudioClipTest, SteppedLoadGivesTheSameClipWithRisingProgress) {
     const std::string path = FixturePath("audio/tone440.ogg");
     engine::AudioClipLoader loader(path);
     float last = -1.0f;
@@ -90,8 +86,7 @@ TEST(AudioClipTest, SteppedLoadGivesTheSameClipWithRisingProgress)
     EXPECT_EQ(stepped->name(), "tone440");
 }
 
-TEST(AudioClipTest, AsyncLoadDeliversTheClipOrTheError)
-{
+TEST(AudioClipTest, AsyncLoadDeliversTheClipOrTheError) {
     engine::AsyncAudioClipLoad good(FixturePath("audio/tone440.mp3"));
     engine::AsyncAudioClipLoad bad(FixturePath("audio/broken.mp3"));
     good.Wait();
@@ -105,8 +100,7 @@ TEST(AudioClipTest, AsyncLoadDeliversTheClipOrTheError)
     EXPECT_NE(bad.error().find("broken.mp3"), std::string::npos);
 }
 
-TEST(AudioClipTest, ClipFromSamplesReadsBackAndRefusesRangesOutside)
-{
+TEST(AudioClipTest, ClipFromSamplesReadsBackAndRefusesRangesOutside) {
     auto clip = AudioClip::Create("copy", 4, 2, 8000);
     const float in[] = {0.1f, 0.2f, 0.3f, 0.4f};
     ASSERT_TRUE(clip->SetData(in, 4, 2));

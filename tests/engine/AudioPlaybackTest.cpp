@@ -16,8 +16,7 @@ using engine::HeadlessAudioDevice;
 namespace {
 
 // A mono clip of `seconds` of a constant level, at 44.1 kHz.
-engine::AudioClipPtr ConstantClip(double seconds, float level = 0.25f, int frequency = 44100)
-{
+engine::AudioClipPtr ConstantClip(double seconds, float level = 0.25f, int frequency = 44100) {
     auto clip = AudioClip::Create("level", static_cast<std::size_t>(seconds * frequency), 1, frequency);
     std::vector<float> data(clip->samples(), level);
     clip->SetData(data.data(), data.size(), 0);
@@ -32,8 +31,7 @@ struct PitchCase {
 class SourceClockTest : public testing::TestWithParam<PitchCase> {};
 
 // At 60 frames per second the music time moves by pitch x frame time, whatever the output rate.
-TEST_P(SourceClockTest, TimeAdvancesByPitchTimesFrameTime)
-{
+TEST_P(SourceClockTest, TimeAdvancesByPitchTimesFrameTime) {
     const auto [pitch, rate] = GetParam();
     HeadlessAudioDevice device(rate, 2);
     AudioPlayback source;
@@ -52,27 +50,23 @@ INSTANTIATE_TEST_SUITE_P(Pitches, SourceClockTest,
                          testing::Values(PitchCase{1.0f, 48000}, PitchCase{1.0f, 44100}, PitchCase{1.5f, 48000},
                                          PitchCase{0.75f, 44100}, PitchCase{1.3f, 22050}, PitchCase{0.0f, 48000}));
 
-TEST(AudioPlaybackTest, PitchZeroStandsStillAndStaysPlaying)
-{
+TEST(AudioPlaybackTest, PitchZeroStandsStillAndStaysPlaying) {
     HeadlessAudioDevice device(48000, 2);
     AudioPlayback source;
     source.setClip(ConstantClip(2.0));
     source.setTime(0.5f);
     source.setPitch(0.0f);
     source.Play();
-    for (int i = 0; i < 30; ++i)
-        device.Advance(1.0 / 60.0);
+    for (int i = 0; i < 30; ++i) device.Advance(1.0 / 60.0);
     EXPECT_FLOAT_EQ(source.time(), 0.5f);
     EXPECT_TRUE(source.isPlaying());
-    for (float v : device.lastOutput())
-        EXPECT_EQ(v, 0.0f);
+    for (float v : device.lastOutput()) EXPECT_EQ(v, 0.0f);
     source.setPitch(1.0f);
     device.Advance(0.25);
     EXPECT_NEAR(source.time(), 0.75f, 1e-4);
 }
 
-TEST(AudioPlaybackTest, TheEndOfTheClipStopsReadsZeroAndFlagsPlayedToEnd)
-{
+TEST(AudioPlaybackTest, TheEndOfTheClipStopsReadsZeroAndFlagsPlayedToEnd) {
     HeadlessAudioDevice device(48000, 2);
     AudioPlayback source;
     source.setClip(ConstantClip(0.5));
@@ -90,8 +84,7 @@ TEST(AudioPlaybackTest, TheEndOfTheClipStopsReadsZeroAndFlagsPlayedToEnd)
     EXPECT_TRUE(source.isPlaying());
 }
 
-TEST(AudioPlaybackTest, SettingTheTimeToTheLengthEndsTheClipAtTheNextMix)
-{
+TEST(AudioPlaybackTest, SettingTheTimeToTheLengthEndsTheClipAtTheNextMix) {
     HeadlessAudioDevice device(48000, 2);
     AudioPlayback source;
     auto clip = ConstantClip(1.0);
@@ -105,8 +98,7 @@ TEST(AudioPlaybackTest, SettingTheTimeToTheLengthEndsTheClipAtTheNextMix)
     EXPECT_TRUE(source.playedToEnd());
 }
 
-TEST(AudioPlaybackTest, LoopWrapsInsteadOfEnding)
-{
+TEST(AudioPlaybackTest, LoopWrapsInsteadOfEnding) {
     HeadlessAudioDevice device(44100, 1);
     AudioPlayback source;
     source.setClip(ConstantClip(0.5));
@@ -118,8 +110,7 @@ TEST(AudioPlaybackTest, LoopWrapsInsteadOfEnding)
     EXPECT_NEAR(source.time(), 0.25f, 1e-4);
 }
 
-TEST(AudioPlaybackTest, PauseKeepsTheTimeStopRewindsAndPlayResumes)
-{
+TEST(AudioPlaybackTest, PauseKeepsTheTimeStopRewindsAndPlayResumes) {
     HeadlessAudioDevice device(48000, 2);
     AudioPlayback source;
     source.setClip(ConstantClip(5.0));
@@ -142,8 +133,7 @@ TEST(AudioPlaybackTest, PauseKeepsTheTimeStopRewindsAndPlayResumes)
     EXPECT_FALSE(source.playedToEnd());
 }
 
-TEST(AudioPlaybackTest, VolumeMuteAndOneShotsShapeTheMix)
-{
+TEST(AudioPlaybackTest, VolumeMuteAndOneShotsShapeTheMix) {
     HeadlessAudioDevice device(44100, 2);
     AudioPlayback source;
     source.setClip(ConstantClip(2.0, 0.5f));
@@ -168,8 +158,7 @@ TEST(AudioPlaybackTest, VolumeMuteAndOneShotsShapeTheMix)
     EXPECT_TRUE(source.isPlaying());
 }
 
-TEST(AudioPlaybackTest, OutputDataIsSilentOnceTheSourceStops)
-{
+TEST(AudioPlaybackTest, OutputDataIsSilentOnceTheSourceStops) {
     HeadlessAudioDevice device(44100, 2);
     AudioPlayback source;
     source.setClip(ConstantClip(1.0, 0.5f));
@@ -181,8 +170,7 @@ TEST(AudioPlaybackTest, OutputDataIsSilentOnceTheSourceStops)
     source.Stop();
     device.Advance(0.5);
     source.GetOutputData(recent, 0);
-    for (float v : recent)
-        ASSERT_EQ(v, 0.0f);
+    for (float v : recent) ASSERT_EQ(v, 0.0f);
     EXPECT_THROW(source.GetOutputData(recent, 2), std::invalid_argument);
 }
 

@@ -11,8 +11,7 @@ namespace {
 
 class AudioSourceTest : public testing_support::EngineTest {
 protected:
-    AudioSource* MusicSource(double seconds)
-    {
+    AudioSource* MusicSource(double seconds) {
         auto clip = AudioClip::Create("song", static_cast<std::size_t>(seconds * 44100), 2, 44100);
         std::vector<float> data(clip->samples() * 2, 0.1f);
         clip->SetData(data.data(), data.size(), 0);
@@ -24,8 +23,7 @@ protected:
 
 // The frame driver mixes each frame's time: a test's music clock is exact, and game time scale
 // (a pause) does not touch it.
-TEST_F(AudioSourceTest, MusicTimeFollowsThePitchAndTheFramesExactly)
-{
+TEST_F(AudioSourceTest, MusicTimeFollowsThePitchAndTheFramesExactly) {
     AudioSource* music = MusicSource(10.0);
     music->setPitch(1.3f);
     music->Play();
@@ -41,8 +39,7 @@ TEST_F(AudioSourceTest, MusicTimeFollowsThePitchAndTheFramesExactly)
     EXPECT_TRUE(music->isPlaying());
 }
 
-TEST_F(AudioSourceTest, TheEndOfTheSongStopsItAtTimeZeroWithThePlayedToEndFlag)
-{
+TEST_F(AudioSourceTest, TheEndOfTheSongStopsItAtTimeZeroWithThePlayedToEndFlag) {
     AudioSource* music = MusicSource(0.5);
     music->Play();
     Step(29);
@@ -53,8 +50,7 @@ TEST_F(AudioSourceTest, TheEndOfTheSongStopsItAtTimeZeroWithThePlayedToEndFlag)
     EXPECT_TRUE(music->playedToEnd());
 }
 
-TEST_F(AudioSourceTest, DisablingStopsACopyKeepsTheSettingsNotThePlay)
-{
+TEST_F(AudioSourceTest, DisablingStopsACopyKeepsTheSettingsNotThePlay) {
     AudioSource* music = MusicSource(5.0);
     music->setVolume(0.4f);
     music->setLoop(true);

@@ -19,14 +19,12 @@ namespace {
 const FFTWindow kWindows[] = {FFTWindow::Rectangular, FFTWindow::Triangle, FFTWindow::Hamming,
                               FFTWindow::Hanning,     FFTWindow::Blackman, FFTWindow::BlackmanHarris};
 
-std::size_t PeakBin(const std::vector<float>& bins)
-{
+std::size_t PeakBin(const std::vector<float>& bins) {
     return static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
 }
 
 // The 440 Hz fixture (half scale), played at 44.1 kHz, read through the source like the game does.
-TEST(SpectrumTest, The440HzFixturePeaksInItsBinWithEveryWindowAtTheDocumentedScale)
-{
+TEST(SpectrumTest, The440HzFixturePeaksInItsBinWithEveryWindowAtTheDocumentedScale) {
     engine::HeadlessAudioDevice device(44100, 2);
     engine::AudioPlayback source;
     source.setClip(engine::AudioClip::LoadFromFile(testing_support::FixturePath("audio/tone440.ogg")));
@@ -50,14 +48,14 @@ TEST(SpectrumTest, The440HzFixturePeaksInItsBinWithEveryWindowAtTheDocumentedSca
 }
 
 // A full-scale sine centred on a bin reads 0.5 x the window's coherent gain there.
-TEST(SpectrumTest, ASineOnABinCentreReadsHalfTheCoherentGain)
-{
+TEST(SpectrumTest, ASineOnABinCentreReadsHalfTheCoherentGain) {
     const std::size_t bins = 1024;
     const std::size_t size = 2 * bins;
     const std::size_t k = 37;
     std::vector<float> samples(size);
     for (std::size_t n = 0; n < size; ++n)
-        samples[n] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(k * n) / static_cast<double>(size)));
+        samples[n] = static_cast<float>(
+            std::sin(2.0 * std::numbers::pi * static_cast<double>(k * n) / static_cast<double>(size)));
     const double gains[] = {1.0, 0.5, 0.54, 0.5, 0.42, 0.35875};
     for (std::size_t w = 0; w < std::size(kWindows); ++w) {
         std::vector<float> out(bins);
@@ -68,8 +66,7 @@ TEST(SpectrumTest, ASineOnABinCentreReadsHalfTheCoherentGain)
     }
 }
 
-TEST(SpectrumTest, BinCountsMustBePowersOfTwoInRange)
-{
+TEST(SpectrumTest, BinCountsMustBePowersOfTwoInRange) {
     engine::AudioPlayback source;
     for (std::size_t bins : {0u, 32u, 100u, 16384u}) {
         std::vector<float> out(bins);

@@ -10,15 +10,13 @@ using engine::Vector3;
 
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f)
-{
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-CameraProjection PlayingCamera()
-{
+CameraProjection PlayingCamera() {
     CameraProjection camera;
     camera.position = {0.0f, 2.0f, -5.0f};
     camera.fieldOfView = 60.0f;
@@ -28,8 +26,7 @@ CameraProjection PlayingCamera()
     return camera;
 }
 
-TEST(CameraProjectionTest, RayThroughTheScreenCentreRunsAlongTheViewAxis)
-{
+TEST(CameraProjectionTest, RayThroughTheScreenCentreRunsAlongTheViewAxis) {
     CameraProjection camera = PlayingCamera();
     auto ray = camera.ScreenPointToRay({640.0f, 360.0f, 0.0f});
     ExpectNear(ray.direction, {0.0f, 0.0f, 1.0f});
@@ -41,8 +38,7 @@ TEST(CameraProjectionTest, RayThroughTheScreenCentreRunsAlongTheViewAxis)
     ExpectNear(ray.direction, {1.0f, 0.0f, 0.0f});
 }
 
-TEST(CameraProjectionTest, RaysThroughTheCornersOpenByTheFieldOfView)
-{
+TEST(CameraProjectionTest, RaysThroughTheCornersOpenByTheFieldOfView) {
     const CameraProjection camera = PlayingCamera();
     const float tanHalf = std::tan(30.0f * engine::Mathf::Deg2Rad);
     const float aspect = 1280.0f / 720.0f;
@@ -61,8 +57,7 @@ TEST(CameraProjectionTest, RaysThroughTheCornersOpenByTheFieldOfView)
     }
 }
 
-TEST(CameraProjectionTest, WorldScreenAndViewportConvertBothWays)
-{
+TEST(CameraProjectionTest, WorldScreenAndViewportConvertBothWays) {
     CameraProjection camera = PlayingCamera();
     camera.rotation = Quaternion::Euler(10.0f, -20.0f, 5.0f);
     const Vector3 world{1.5f, 0.8f, 20.0f};
@@ -78,8 +73,7 @@ TEST(CameraProjectionTest, WorldScreenAndViewportConvertBothWays)
     EXPECT_NEAR(camera.WorldToScreenPoint({0.0f, 2.0f, 21.0f}).z, 26.0f, 1e-4f);
 }
 
-TEST(CameraProjectionTest, ProjectionMatrixAgreesWithTheScreenConversion)
-{
+TEST(CameraProjectionTest, ProjectionMatrixAgreesWithTheScreenConversion) {
     CameraProjection camera = PlayingCamera();
     camera.rotation = Quaternion::Euler(0.0f, 15.0f, 0.0f);
     const Vector3 world{-2.0f, 1.0f, 12.0f};

@@ -29,9 +29,9 @@ TEST_F(LocalizationTest, LooksTextsUpByLanguageWithArgumentsAndFallbacks) {
         {"French", "by", {}, "par"},
         {"French", "UpdateAvailable", {"1.2", "3"}, "Update 1.2 of 3"},  // empty cell: English
         {"Russian", "UpdateAvailable", {"1.2"}, "Обновление 1.2"},
-        {"Russian", "TwoLines", {}, "first\nsecond {0}"},               // missing column: English
+        {"Russian", "TwoLines", {}, "first\nsecond {0}"},  // missing column: English
         {"German", "by", {}, "by"},
-        {"English", "NotLoggedIn", {}, "NotLoggedIn"},                  // missing key shows the key
+        {"English", "NotLoggedIn", {}, "NotLoggedIn"},  // missing key shows the key
         {"English", "UpdateAvailable", {"only one"}, "Update only one of {1}"},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,9 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 }
 
 TEST(Math, ScalarHelpers) {
-    struct Case { float got, want; } cases[] = {
+    struct Case {
+        float got, want;
+    } cases[] = {
         {Mathf::Clamp(5.0f, 0.0f, 3.0f), 3.0f},
         {Mathf::Clamp01(-2.0f), 0.0f},
         {Mathf::Lerp(2.0f, 4.0f, 0.25f), 2.5f},

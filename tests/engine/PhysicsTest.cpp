@@ -14,8 +14,7 @@ namespace {
 class PhysicsTest : public testing_support::EngineTest {
 protected:
     template <class T>
-    T* Place(const char* name, Vector3 position)
-    {
+    T* Place(const char* name, Vector3 position) {
         GameObject* object = GameObject::Create(name);
         object->transform()->SetPosition(position);
         return object->AddComponent<T>();
@@ -23,8 +22,7 @@ protected:
 };
 
 // A cube, a ball and a hold line one behind the other along the ray.
-TEST_F(PhysicsTest, RaycastAllReturnsEveryHitNearestFirstWithPointDistanceAndObject)
-{
+TEST_F(PhysicsTest, RaycastAllReturnsEveryHitNearestFirstWithPointDistanceAndObject) {
     auto* line = Place<CapsuleCollider>("Line", {0, 0, 30});
     line->direction = CapsuleCollider::Axis::Z;
     line->height = 10.0f;
@@ -54,8 +52,7 @@ TEST_F(PhysicsTest, RaycastAllReturnsEveryHitNearestFirstWithPointDistanceAndObj
     EXPECT_EQ(first.collider, cube);
 }
 
-TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWhenSwitchedOff)
-{
+TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWhenSwitchedOff) {
     auto* cube = Place<BoxCollider>("Cube", {0, 0, 10});
     const Ray ray({0, 0, 0}, {0, 0, 1});
     cube->transform()->SetPosition({0, 0, 4});
@@ -77,8 +74,7 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWhenSwitchedOff)
     EXPECT_TRUE(Physics::colliders().empty());
 }
 
-TEST_F(PhysicsTest, ATouchRayFromTheCameraFindsTheBeatUnderTheFinger)
-{
+TEST_F(PhysicsTest, ATouchRayFromTheCameraFindsTheBeatUnderTheFinger) {
     Application::SetScreenSize(1280, 720);
     GameObject* eye = GameObject::Create("Main Camera");
     eye->transform()->SetPosition({0, 1, -5});

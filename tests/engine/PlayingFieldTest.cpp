@@ -24,8 +24,7 @@ public:
     AudioSource* music = nullptr;
     float beatTime = 2.0f;
     float arrivalDepth = 26.0f;
-    void Update() override
-    {
+    void Update() override {
         const float speed = (100.0f - arrivalDepth) / 1.5f;
         const float z = arrivalDepth + (beatTime - music->time()) * speed;
         transform()->SetPosition({1.5f, 0.8f, z});
@@ -34,8 +33,7 @@ public:
 
 class PlayingFieldTest : public testing_support::EngineTest {};
 
-TEST_F(PlayingFieldTest, ABeatArrivesWithTheMusicAndATouchRayCutsIt)
-{
+TEST_F(PlayingFieldTest, ABeatArrivesWithTheMusicAndATouchRayCutsIt) {
     Application::SetScreenSize(1280, 720);
     auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
 

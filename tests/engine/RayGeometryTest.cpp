@@ -12,8 +12,7 @@ using namespace engine::physics;
 
 namespace {
 
-TEST(RayGeometryTest, BoxFacesDistancesAndNormals)
-{
+TEST(RayGeometryTest, BoxFacesDistancesAndNormals) {
     const Matrix4x4 place = Matrix4x4::TRS({0, 0, 10}, Quaternion::identity(), Vector3::one());
     auto hit = RayBox(Ray({0, 0, 0}, {0, 0, 1}), place, Vector3::zero(), {2, 2, 2});
     ASSERT_TRUE(hit);
@@ -25,8 +24,7 @@ TEST(RayGeometryTest, BoxFacesDistancesAndNormals)
     EXPECT_FALSE(RayBox(Ray({0, 0, 10}, {0, 0, 1}), place, Vector3::zero(), {2, 2, 2}));
 }
 
-TEST(RayGeometryTest, BoxFollowsRotationScaleAndCentre)
-{
+TEST(RayGeometryTest, BoxFollowsRotationScaleAndCentre) {
     // Turned 45 degrees about y, the cube shows an edge: the nearest point is sqrt(2) closer.
     const Matrix4x4 turned = Matrix4x4::TRS({0, 0, 10}, Quaternion::Euler(0, 45, 0), Vector3::one());
     auto hit = RayBox(Ray({0, 0, 0}, {0, 0, 1}), turned, Vector3::zero(), {2, 2, 2});
@@ -39,8 +37,7 @@ TEST(RayGeometryTest, BoxFollowsRotationScaleAndCentre)
     EXPECT_NEAR(hit->distance, 11.5f, 1e-4f);
 }
 
-TEST(RayGeometryTest, SphereHitsMissesAndGrazes)
-{
+TEST(RayGeometryTest, SphereHitsMissesAndGrazes) {
     auto hit = RaySphere(Ray({0, 0, 0}, {0, 0, 1}), {0, 0, 5}, 1.0f);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 4.0f, 1e-5f);
@@ -51,8 +48,7 @@ TEST(RayGeometryTest, SphereHitsMissesAndGrazes)
     EXPECT_NEAR(hit->distance, 5.0f - 0.8f, 1e-5f);
 }
 
-TEST(RayGeometryTest, CapsuleSideAndCaps)
-{
+TEST(RayGeometryTest, CapsuleSideAndCaps) {
     // A hold line along z from 10 to 20 with radius 0.5.
     const Vector3 a{0, 0, 10}, b{0, 0, 20};
     // From above onto its side.

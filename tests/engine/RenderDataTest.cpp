@@ -14,20 +14,18 @@ using namespace engine;
 
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f)
-{
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-TEST(RenderDataTest, BuiltinMeshesHaveTheirUnitSizes)
-{
+TEST(RenderDataTest, BuiltinMeshesHaveTheirUnitSizes) {
     struct Case {
         MeshPtr mesh;
         Vector3 size;
-    } cases[] = {{meshes::Cube(), {1, 1, 1}},   {meshes::Sphere(), {1, 1, 1}}, {meshes::Capsule(), {1, 2, 1}},
-                 {meshes::Cylinder(), {1, 2, 1}}, {meshes::Quad(), {1, 1, 0}}, {meshes::ArrowCube(), {1, 1, 1.005f}}};
+    } cases[] = {{meshes::Cube(), {1, 1, 1}},     {meshes::Sphere(), {1, 1, 1}}, {meshes::Capsule(), {1, 2, 1}},
+                 {meshes::Cylinder(), {1, 2, 1}}, {meshes::Quad(), {1, 1, 0}},   {meshes::ArrowCube(), {1, 1, 1.005f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mesh->name);
         ExpectNear(c.mesh->bounds().size, c.size);
@@ -35,15 +33,13 @@ TEST(RenderDataTest, BuiltinMeshesHaveTheirUnitSizes)
         EXPECT_GT(c.mesh->triangleCount(), 0u);
         EXPECT_EQ(c.mesh->normals.size(), c.mesh->vertices.size());
         for (const auto& sub : c.mesh->submeshes)
-            for (auto index : sub)
-                ASSERT_LT(index, c.mesh->vertices.size());
+            for (auto index : sub) ASSERT_LT(index, c.mesh->vertices.size());
     }
     EXPECT_EQ(meshes::Cube(), meshes::Cube());
     EXPECT_EQ(meshes::ArrowCube()->submeshes.size(), 2u);
 }
 
-TEST(RenderDataTest, MaterialPropertiesReadBack)
-{
+TEST(RenderDataTest, MaterialPropertiesReadBack) {
     Material m("CubeBody");
     m.SetColor(Material::kEmissionColor, Color(0.5f, 0.25f, 0.125f, 1.0f));
     m.SetFloat(Material::kThreshold, -0.1f);
@@ -57,14 +53,14 @@ TEST(RenderDataTest, MaterialPropertiesReadBack)
     EXPECT_FLOAT_EQ(m.GetFloat(Material::kThreshold), -0.1f);
 }
 
-TEST(RenderDataTest, SaberModelsCarryTipBaseAndAColourableBlade)
-{
+TEST(RenderDataTest, SaberModelsCarryTipBaseAndAColourableBlade) {
     for (SaberStyle style : {SaberStyle::Classic, SaberStyle::Katana, SaberStyle::Crystal}) {
         SaberModelData model = MakeSaberModel(style);
         ASSERT_EQ(model.mesh->submeshes.size(), 2u);
         ASSERT_EQ(model.materials.size(), 2u);
         std::string blade = model.materials[1]->name;
-        std::transform(blade.begin(), blade.end(), blade.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(blade.begin(), blade.end(), blade.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         EXPECT_NE(blade.find("saber"), std::string::npos);
         EXPECT_LT(model.tip.z, model.base.z);
         // The blade reaches the tip; the hilt sits on the other side of the origin.
@@ -75,8 +71,7 @@ TEST(RenderDataTest, SaberModelsCarryTipBaseAndAColourableBlade)
     }
 }
 
-TEST(RenderDataTest, TrailSamplesFadeOverTheLifetimeAndASkipRestartsThePath)
-{
+TEST(RenderDataTest, TrailSamplesFadeOverTheLifetimeAndASkipRestartsThePath) {
     TrailPath trail;
     trail.lifetime = 0.45f;
     trail.startColor = Color(1, 0, 0, 1);
@@ -102,8 +97,7 @@ TEST(RenderDataTest, TrailSamplesFadeOverTheLifetimeAndASkipRestartsThePath)
     ExpectNear(sweep.edges.back().base, {50, 0, 0});
 }
 
-TEST(RenderDataTest, ParticlesBurstLiveTheirLifetimeAndStop)
-{
+TEST(RenderDataTest, ParticlesBurstLiveTheirLifetimeAndStop) {
     ParticleSimulation effect;
     effect.settings.duration = 1.0f;
     effect.settings.startLifetime = 0.5f;
@@ -115,11 +109,9 @@ TEST(RenderDataTest, ParticlesBurstLiveTheirLifetimeAndStop)
     EXPECT_EQ(effect.particleCount(), 30);
     for (const Particle& p : effect.particles())
         EXPECT_LT(Vector3::Distance(p.position, {0, 1, 10}), 0.1f + 4.0f / 60.0f + 1e-4f);
-    for (int i = 0; i < 30; ++i)
-        effect.Simulate(1.0f / 60.0f, at);
+    for (int i = 0; i < 30; ++i) effect.Simulate(1.0f / 60.0f, at);
     EXPECT_EQ(effect.particleCount(), 0);
-    for (int i = 0; i < 40; ++i)
-        effect.Simulate(1.0f / 60.0f, at);
+    for (int i = 0; i < 40; ++i) effect.Simulate(1.0f / 60.0f, at);
     EXPECT_FALSE(effect.isPlaying());
 
     // A steady rate: 120 per second for half a second, then Stop leaves the living ones.
@@ -128,8 +120,7 @@ TEST(RenderDataTest, ParticlesBurstLiveTheirLifetimeAndStop)
     stream.settings.rateOverTime = 120.0f;
     stream.settings.startLifetime = 10.0f;
     stream.Play();
-    for (int i = 0; i < 30; ++i)
-        stream.Simulate(1.0f / 60.0f, at);
+    for (int i = 0; i < 30; ++i) stream.Simulate(1.0f / 60.0f, at);
     EXPECT_NEAR(stream.particleCount(), 60, 1);
     stream.Stop();
     stream.Simulate(1.0f / 60.0f, at);

@@ -45,8 +45,7 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
         bool realtime;
         int expectedFrame;  // 0: still waiting after 40 frames
     } cases[] = {
-        {1.0f, false, 10}, {0.5f, false, 20}, {0.0f, false, 0},
-        {1.0f, true, 10},  {0.5f, true, 10},  {0.0f, true, 10},
+        {1.0f, false, 10}, {0.5f, false, 20}, {0.0f, false, 0}, {1.0f, true, 10}, {0.5f, true, 10}, {0.0f, true, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.realtime ? " real time" : " game time"));
@@ -86,12 +85,9 @@ TEST_F(RoutineTest, FrameWaitsResumeAtTheirPlaceInTheFrame) {
     host->StartCoroutine(steps());
     for (int i = 0; i < 6; ++i) FrameLoop::RunFrame(0.1, [&] { drawn = true; });
     std::vector<std::string> expected = {
-        "start 0",
-        "Update 1", "next frame 1", "LateUpdate 1", "end of frame 1 drawn",
-        "Update 2", "LateUpdate 2", "end of frame 2",
-        "Update 3", "LateUpdate 3",
-        "Update 4", "LateUpdate 4",
-        "Update 5", "until 5", "LateUpdate 5",
+        "start 0",  "Update 1",     "next frame 1",   "LateUpdate 1", "end of frame 1 drawn",
+        "Update 2", "LateUpdate 2", "end of frame 2", "Update 3",     "LateUpdate 3",
+        "Update 4", "LateUpdate 4", "Update 5",       "until 5",      "LateUpdate 5",
         "Update 6", "LateUpdate 6",
     };
     EXPECT_EQ(trace, expected);

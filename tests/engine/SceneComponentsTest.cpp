@@ -18,8 +18,7 @@ namespace {
 
 class SceneComponentsTest : public testing_support::EngineTest {};
 
-GameObject* MakeCube(const char* name, MaterialPtr material)
-{
+GameObject* MakeCube(const char* name, MaterialPtr material) {
     GameObject* cube = GameObject::Create(name);
     cube->AddComponent<MeshFilter>()->mesh = meshes::Cube();
     cube->AddComponent<MeshRenderer>()->setSharedMaterials({std::move(material)});
@@ -27,8 +26,7 @@ GameObject* MakeCube(const char* name, MaterialPtr material)
 }
 
 // Colouring one beat must not colour the others made from the same template.
-TEST_F(SceneComponentsTest, EachRendererGetsItsOwnMaterialsWhenItAsksForThem)
-{
+TEST_F(SceneComponentsTest, EachRendererGetsItsOwnMaterialsWhenItAsksForThem) {
     auto shared = MakeMaterial("CubeBody", Color::white());
     GameObject* cubeTemplate = MakeCube("cubeTemplate", shared);
     GameObject* a = Instantiate(cubeTemplate);
@@ -44,8 +42,7 @@ TEST_F(SceneComponentsTest, EachRendererGetsItsOwnMaterialsWhenItAsksForThem)
     EXPECT_FALSE(shared->HasProperty(Material::kThreshold));
 }
 
-TEST_F(SceneComponentsTest, TheGatheredFrameHoldsWhatIsEnabled)
-{
+TEST_F(SceneComponentsTest, TheGatheredFrameHoldsWhatIsEnabled) {
     GameObject* eye = GameObject::Create("Camera");
     auto* camera = eye->AddComponent<Camera>();
     camera->clearFlags = Camera::ClearFlags::Gradient;
@@ -72,8 +69,7 @@ TEST_F(SceneComponentsTest, TheGatheredFrameHoldsWhatIsEnabled)
     EXPECT_FLOAT_EQ(frame.bloom.intensity, 0.7f);
 }
 
-TEST_F(SceneComponentsTest, ParticlesPlayWhenSwitchedOnAndCountDownToNone)
-{
+TEST_F(SceneComponentsTest, ParticlesPlayWhenSwitchedOnAndCountDownToNone) {
     GameObject* effect = GameObject::Create("cutEffect");
     effect->SetActive(false);
     auto* particles = effect->AddComponent<ParticleSystem>();
@@ -92,8 +88,7 @@ TEST_F(SceneComponentsTest, ParticlesPlayWhenSwitchedOnAndCountDownToNone)
 }
 
 // A saber's trail runs between the model's base and tip, and skips the frame the saber reappears.
-TEST_F(SceneComponentsTest, ASaberTrailFollowsItsTwoPointsAndSkipsAFrame)
-{
+TEST_F(SceneComponentsTest, ASaberTrailFollowsItsTwoPointsAndSkipsAFrame) {
     GameObject* saber = CreateSaberObject(SaberStyle::Classic);
     auto* trail = saber->AddComponent<TrailRenderer>();
     trail->basePoint = saber->transform()->Find("TrailBottom");

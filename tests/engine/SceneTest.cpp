@@ -160,6 +160,6 @@ TEST_F(SceneTest, AnAbandonedLoadLeavesTheSceneAndLetsTheNextLoadThrough) {
     EXPECT_TRUE(menu->isDone());
     EXPECT_FALSE(game->isDone());
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
-    EXPECT_FALSE(before);  // a fresh menu, not the old one
+    EXPECT_FALSE(before);                                               // a fresh menu, not the old one
     EXPECT_EQ(events, (std::vector<std::string>{"Loader.OnDestroy"}));  // "Game" was never built
 }

@@ -11,11 +11,12 @@ namespace {
 
 class SoundPoolTest : public testing_support::EngineTest {
 protected:
-    static std::string HitSound(int i) { return engine::Application::assetsPath() + "/ShortHits/HitShort" + std::to_string(i) + ".ogg"; }
+    static std::string HitSound(int i) {
+        return engine::Application::assetsPath() + "/ShortHits/HitShort" + std::to_string(i) + ".ogg";
+    }
 };
 
-TEST_F(SoundPoolTest, TheTenPackagedHitSoundsLoadAsShortSounds)
-{
+TEST_F(SoundPoolTest, TheTenPackagedHitSoundsLoadAsShortSounds) {
     engine::SoundPool pool(20);
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(pool.Load(HitSound(i)), i);
@@ -25,8 +26,7 @@ TEST_F(SoundPoolTest, TheTenPackagedHitSoundsLoadAsShortSounds)
     }
 }
 
-TEST_F(SoundPoolTest, BeyondTheStreamCountTheOldestStreamStops)
-{
+TEST_F(SoundPoolTest, BeyondTheStreamCountTheOldestStreamStops) {
     engine::HeadlessAudioDevice device(48000, 2);
     engine::SoundPool pool(3);
     const int id = pool.Load(HitSound(1));
@@ -40,16 +40,14 @@ TEST_F(SoundPoolTest, BeyondTheStreamCountTheOldestStreamStops)
     EXPECT_NE(first, 0);
     device.Advance(0.02);
     bool heard = false;
-    for (float v : device.lastOutput())
-        heard = heard || v != 0.0f;
+    for (float v : device.lastOutput()) heard = heard || v != 0.0f;
     EXPECT_TRUE(heard);
     // Finished sounds leave the pool.
     device.Advance(1.0);
     EXPECT_EQ(pool.activeStreams(), 0);
 }
 
-TEST_F(SoundPoolTest, UnloadReleaseAndBadFiles)
-{
+TEST_F(SoundPoolTest, UnloadReleaseAndBadFiles) {
     engine::SoundPool pool(2);
     const int a = pool.Load(HitSound(2));
     EXPECT_EQ(pool.Load(testing_support::FixturePath("audio/broken.ogg")), 0);

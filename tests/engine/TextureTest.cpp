@@ -11,8 +11,8 @@ namespace {
 
 std::shared_ptr<Texture> Checker() {
     auto texture = std::make_shared<Texture>(3, 2);
-    texture->SetPixel(0, 0, Color32(255, 0, 0, 255));    // lower-left
-    texture->SetPixel(2, 1, Color32(0, 0, 255, 128));    // upper-right
+    texture->SetPixel(0, 0, Color32(255, 0, 0, 255));  // lower-left
+    texture->SetPixel(2, 1, Color32(0, 0, 255, 128));  // upper-right
     texture->SetPixel(1, 1, Color32(10, 20, 30, 40));
     return texture;
 }

@@ -13,33 +13,27 @@ namespace {
 
 class Renderer3DTest : public testing_support::OffscreenRendererTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         OffscreenRendererTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         scene = sdl::Renderer3D::Create();
         ASSERT_TRUE(scene);
         renderer->sceneDrawer = [this](const sdl::FrameInfo& info) { scene->Draw(frame, info.width, info.height); };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         scene.reset();
         OffscreenRendererTest::TearDown();
     }
 
-    std::shared_ptr<Texture> Render(const char* pngName)
-    {
+    std::shared_ptr<Texture> Render(const char* pngName) {
         renderer->BeginFrame(Color(0, 0, 0, 1));  // runs the scene drawer
         auto shot = renderer->ReadFrame();
-        if (const char* build = std::getenv("KORVANE_BUILD_DIR"))
-            shot->WritePNG(std::string(build) + "/" + pngName);
+        if (const char* build = std::getenv("KORVANE_BUILD_DIR")) shot->WritePNG(std::string(build) + "/" + pngName);
         renderer->EndFrame();
         return shot;
     }
 
-    Color32 PixelAt(const Texture& shot, Vector3 world) const
-    {
+    Color32 PixelAt(const Texture& shot, Vector3 world) const {
         CameraProjection camera = frame.camera;
         camera.pixelWidth = kWidth;
         camera.pixelHeight = kHeight;
@@ -48,8 +42,7 @@ protected:
     }
 
     // A playing field: the camera behind and above the lanes, a gradient sky.
-    void BuildLanes()
-    {
+    void BuildLanes() {
         frame.camera.position = {0.0f, 2.0f, -4.0f};
         frame.camera.rotation = Quaternion::Euler(8.0f, 0.0f, 0.0f);
         frame.camera.fieldOfView = 60.0f;
@@ -60,7 +53,8 @@ protected:
         for (int lane = 0; lane < 4; ++lane) {
             auto material = MakeMaterial("Cube", Color::black());
             material->SetColor(Material::kEmissionColor, kLaneColors[lane]);
-            frame.meshes.push_back({meshes::Cube(), Matrix4x4::TRS(LaneCentre(lane), Quaternion::identity(), Vector3::one()), {material}});
+            frame.meshes.push_back(
+                {meshes::Cube(), Matrix4x4::TRS(LaneCentre(lane), Quaternion::identity(), Vector3::one()), {material}});
         }
         StripDraw line;
         line.blend = BlendMode::Opaque;
@@ -74,14 +68,14 @@ protected:
     }
 
     static Vector3 LaneCentre(int lane) { return {1.5f * (static_cast<float>(lane) - 1.5f), 0.8f, 10.0f}; }
-    static constexpr Color kLaneColors[4] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 0, 1)};
+    static constexpr Color kLaneColors[4] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
+                                             Color(1, 1, 0, 1)};
 
     std::unique_ptr<sdl::Renderer3D> scene;
     SceneFrame frame;
 };
 
-TEST_F(Renderer3DTest, CubesInFourLanesALineAndATrailReachTheRightPixels)
-{
+TEST_F(Renderer3DTest, CubesInFourLanesALineAndATrailReachTheRightPixels) {
     BuildLanes();
     auto shot = Render("render3d_lanes.png");
     ASSERT_EQ(shot->width(), kWidth);
@@ -104,11 +98,10 @@ TEST_F(Renderer3DTest, CubesInFourLanesALineAndATrailReachTheRightPixels)
     EXPECT_LT(bottom.b, 5);
 }
 
-TEST_F(Renderer3DTest, DissolvedCubesVanishAndBloomSpreadsLight)
-{
+TEST_F(Renderer3DTest, DissolvedCubesVanishAndBloomSpreadsLight) {
     BuildLanes();
     frame.strips.clear();
-    frame.meshes[0].materials[0]->SetFloat(Material::kThreshold, 1.0f);  // gone
+    frame.meshes[0].materials[0]->SetFloat(Material::kThreshold, 1.0f);   // gone
     frame.meshes[1].materials[0]->SetFloat(Material::kThreshold, -0.1f);  // solid
     auto plain = Render("render3d_dissolve.png");
     EXPECT_NE(PixelAt(*plain, LaneCentre(0) + Vector3(0, 0, -0.5f)), Color32(255, 0, 0, 255));
@@ -141,8 +134,7 @@ namespace {
 
 // The same kind of field built from scene objects, drawn through the main camera as the game's
 // frame does it.
-TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
-{
+TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sdl::SceneAndSound attached;
     attached.Attach(*renderer);
@@ -204,8 +196,7 @@ TEST_F(Renderer3DTest, ASceneOfObjectsIsDrawnThroughTheMainCamera)
 namespace {
 
 // A sky picture on a quad: the left half of the picture on the left of the quad.
-TEST_F(Renderer3DTest, ATexturedQuadShowsItsPicture)
-{
+TEST_F(Renderer3DTest, ATexturedQuadShowsItsPicture) {
     frame.camera.position = {0.0f, 0.0f, -5.0f};
     auto picture = std::make_shared<Texture>(2, 1);
     picture->SetPixels({Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});

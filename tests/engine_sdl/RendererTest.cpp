@@ -53,7 +53,7 @@ TEST_F(RendererTest, DrawsQuadsTexturesTextAndMasks) {
     EXPECT_EQ(frame->GetPixel(5, 5), Color32(0, 0, 0, 255));
     EXPECT_EQ(frame->GetPixel(230, 30), Color32(0, 0, 255, 255));
     EXPECT_EQ(frame->GetPixel(150, 120), Color32(0, 255, 0, 255));
-    EXPECT_EQ(frame->GetPixel(125, 95), Color32(0, 0, 0, 255));  // outside the mask
+    EXPECT_EQ(frame->GetPixel(125, 95), Color32(0, 0, 0, 255));         // outside the mask
     EXPECT_EQ(frame->GetPixel(185, 120), Color32(255, 255, 255, 255));  // cut-out, outside the mask
     EXPECT_EQ(frame->GetPixel(165, 120), Color32(0, 255, 0, 255));      // cut-out, inside the mask
     EXPECT_EQ(frame->GetPixel(260, 110), Color32(255, 255, 0, 255));
@@ -64,8 +64,10 @@ TEST_F(RendererTest, DrawsQuadsTexturesTextAndMasks) {
         for (int x = 0; x < 320; ++x) {
             bool on = frame->GetPixel(x, y).r > 128;
             if (!on) continue;
-            if (x >= 9 && x <= 11 + layout.preferredWidth) ++lit;
-            else ++outside;
+            if (x >= 9 && x <= 11 + layout.preferredWidth)
+                ++lit;
+            else
+                ++outside;
         }
     EXPECT_GT(lit, 100);
     EXPECT_EQ(outside, 0);

@@ -9,8 +9,7 @@
 namespace {
 
 // SDL's dummy driver stands in for a sound card; the mixer takes the format the device gave.
-TEST(SdlAudioDeviceTest, OpensWithASmallBufferAndConfiguresTheMixer)
-{
+TEST(SdlAudioDeviceTest, OpensWithASmallBufferAndConfiguresTheMixer) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::sdl::SdlAudioDevice device;
     ASSERT_TRUE(device.Open({}, engine::AudioMixer::Main()));

@@ -132,9 +132,9 @@ TEST_F(UiSceneTest, FrameToPngShowsEveryWidgetWhereTheLayoutPutsIt) {
     EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 0, 255));
     EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));
     EXPECT_EQ(shot->GetPixel(2 * 55, 2 * 70), Color32(0, 153, 0, 255));       // button
-    EXPECT_EQ(shot->GetPixel(2 * 45, 2 * 30), Color32(255, 128, 0, 255));      // slider fill, left half
-    EXPECT_EQ(shot->GetPixel(2 * 120, 2 * 30), Color32(128, 128, 128, 255));   // slider track, right half
-    EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 50), Color32(0, 0, 255, 255));       // picture
+    EXPECT_EQ(shot->GetPixel(2 * 45, 2 * 30), Color32(255, 128, 0, 255));     // slider fill, left half
+    EXPECT_EQ(shot->GetPixel(2 * 120, 2 * 30), Color32(128, 128, 128, 255));  // slider track, right half
+    EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 50), Color32(0, 0, 255, 255));      // picture
     // The masked photo shows inside the circle only: its centre is red, its corner is panel.
     EXPECT_EQ(shot->GetPixel(2 * 190, 2 * 120), Color32(255, 0, 0, 255));
     EXPECT_EQ(shot->GetPixel(2 * 166, 2 * 96), Color32(51, 51, 77, 255));
@@ -194,8 +194,8 @@ TEST_F(UiSceneTest, TheSceneIsDrawnUnderTheInterface) {
     camera->backgroundColor = Color(0, 0, 1, 1);
     Frame();
     auto shot = backend->renderer()->ReadFrame();
-    EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));        // the camera's background
-    EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));     // the panel over it
+    EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));     // the camera's background
+    EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));  // the panel over it
 }
 
 TEST_F(UiSceneTest, KitControlsAppearOnScreen) {
@@ -222,8 +222,8 @@ TEST_F(UiSceneTest, KitControlsAppearOnScreen) {
             for (int x = x0; x < x1; ++x) n += shot->GetPixel(x, y).r < 100 ? 1 : 0;
         return n;
     };
-    EXPECT_GT(dark(2 * 20, 2 * 105, 2 * 120, 2 * 135), 80);   // the label's ink
-    EXPECT_GT(dark(2 * 20, 2 * 25, 2 * 120, 2 * 55), 50);     // the typed text
+    EXPECT_GT(dark(2 * 20, 2 * 105, 2 * 120, 2 * 135), 80);  // the label's ink
+    EXPECT_GT(dark(2 * 20, 2 * 25, 2 * 120, 2 * 55), 50);    // the typed text
     // The slider is full: accent fill at its left end.
     Color32 accent(style.accent);
     EXPECT_EQ(shot->GetPixel(2 * 22, 2 * 80), accent);

@@ -18,14 +18,12 @@ TEST(ArrowCutTest, AnArrowIsCutWithin45DegreesOfItsDirectionInclusive) {
         bool cut;
     };
     const Case cases[] = {
-        {Sub::Right, 270, true},     {Sub::Right, 225, true},    {Sub::Right, 315, true},
-        {Sub::Right, 224, false},    {Sub::Right, 316, false},   {Sub::Right, 90, false},
-        {Sub::Down, 180, true},      {Sub::Down, 135, true},     {Sub::Down, 225, true},
-        {Sub::Down, 134, false},     {Sub::Down, 0, false},      {Sub::Up, 0, true},
-        {Sub::Up, 45, true},         {Sub::Up, 315, true},       {Sub::Up, 46, false},
-        {Sub::Up, 314, false},       {Sub::UpLeft, 45, true},    {Sub::UpLeft, 91, false},
-        {Sub::Left, 90, true},       {Sub::DownLeft, 135, true}, {Sub::DownRight, 225, true},
-        {Sub::UpRight, 315, true},   {Sub::UpRight, 0, true},    {Sub::UpRight, 1, false},
+        {Sub::Right, 270, true},     {Sub::Right, 225, true},   {Sub::Right, 315, true}, {Sub::Right, 224, false},
+        {Sub::Right, 316, false},    {Sub::Right, 90, false},   {Sub::Down, 180, true},  {Sub::Down, 135, true},
+        {Sub::Down, 225, true},      {Sub::Down, 134, false},   {Sub::Down, 0, false},   {Sub::Up, 0, true},
+        {Sub::Up, 45, true},         {Sub::Up, 315, true},      {Sub::Up, 46, false},    {Sub::Up, 314, false},
+        {Sub::UpLeft, 45, true},     {Sub::UpLeft, 91, false},  {Sub::Left, 90, true},   {Sub::DownLeft, 135, true},
+        {Sub::DownRight, 225, true}, {Sub::UpRight, 315, true}, {Sub::UpRight, 0, true}, {Sub::UpRight, 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArrowAccepts(c.arrow, c.swipeAngle), c.cut) << int(c.arrow) << " at " << c.swipeAngle;
@@ -82,7 +80,7 @@ TEST_F(CutTest, ALeftFingerNeverCutsARightBeatAndEitherFingerCutsAnEitherBeat) {
         bool leftFinger;
         bool cut;
     };
-    const Case cases[] = {{1, true, false}, {-1, true, true}, {0, true, true},
+    const Case cases[] = {{1, true, false},   {-1, true, true}, {0, true, true},
                           {-1, false, false}, {1, false, true}, {0, false, true}};
     int finger = 1;
     for (const Case& c : cases) {
@@ -135,8 +133,8 @@ TEST_F(CutTest, ABombBehindThePlayAreaIsNotHitWhileACubeUpTo10BehindIs) {
         float behind;
         bool hit;
     };
-    const Case cases[] = {{Type::Bomb, 3.0f, false}, {Type::Bomb, -1.5f, true}, {Type::Point, 8.0f, true},
-                          {Type::Point, 13.0f, false}};
+    const Case cases[] = {
+        {Type::Bomb, 3.0f, false}, {Type::Bomb, -1.5f, true}, {Type::Point, 8.0f, true}, {Type::Point, 13.0f, false}};
     int finger = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.type) << " at +" << c.behind);

@@ -13,11 +13,21 @@ protected:
     void Events(const std::string& events) {
         for (char e : events) {
             switch (e) {
-                case 'c': gm->OnCubeSlice.Invoke(); break;
-                case 'l': gm->OnLineSlice.Invoke(); break;
-                case 'm': gm->OnCubeMiss.Invoke(); break;
-                case 'b': gm->OnBombSlice.Invoke(); break;
-                case 'a': gm->OnBombMiss.Invoke(); break;
+                case 'c':
+                    gm->OnCubeSlice.Invoke();
+                    break;
+                case 'l':
+                    gm->OnLineSlice.Invoke();
+                    break;
+                case 'm':
+                    gm->OnCubeMiss.Invoke();
+                    break;
+                case 'b':
+                    gm->OnBombSlice.Invoke();
+                    break;
+                case 'a':
+                    gm->OnBombMiss.Invoke();
+                    break;
             }
         }
     }

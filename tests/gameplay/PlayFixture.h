@@ -87,8 +87,9 @@ protected:
         EngineTest::SetUp();
         GameNet::Payload::ResetForTests();
         InGame::Game::LobbyGame::SetRunningLobbyId(std::nullopt);
-        InGame::Game::LobbyGame::SetAliveSender(
-            [this](int32_t lobbyId, const std::string& nick, bool alive) { reports.push_back({lobbyId, nick, alive}); });
+        InGame::Game::LobbyGame::SetAliveSender([this](int32_t lobbyId, const std::string& nick, bool alive) {
+            reports.push_back({lobbyId, nick, alive});
+        });
     }
     void TearDown() override {
         InGame::Game::LobbyGame::SetAliveSender({});
@@ -122,13 +123,14 @@ protected:
             canvas->AddComponent<engine::ui::Canvas>();
             GameObject* barObject = GameObject::CreateWith<RectTransform>("HPBar", canvas->transform());
             bar = barObject->AddComponent<HPBar>();
-            nickText = GameObject::CreateWith<RectTransform>("Nick", barObject->transform())
-                           ->AddComponent<engine::ui::Text>();
+            nickText =
+                GameObject::CreateWith<RectTransform>("Nick", barObject->transform())->AddComponent<engine::ui::Text>();
             slider = GameObject::CreateWith<RectTransform>("Slider", barObject->transform())
                          ->AddComponent<engine::ui::Slider>();
             filling = GameObject::CreateWith<RectTransform>("Fill", barObject->transform())
                           ->AddComponent<engine::ui::Image>();
-            tip = GameObject::CreateWith<RectTransform>("Tip", barObject->transform())->AddComponent<engine::ui::Image>();
+            tip =
+                GameObject::CreateWith<RectTransform>("Tip", barObject->transform())->AddComponent<engine::ui::Image>();
             GameObject* zone = GameObject::CreateWith<RectTransform>("LowZone", barObject->transform());
             lowZone = static_cast<RectTransform*>(zone->transform());
             bar->nickText = nickText;
@@ -164,7 +166,8 @@ protected:
             Difficulty difficulty;
             difficulty.speed = projectSpeed;
             if (handedOver.difficultyInfo) difficulty.id = handedOver.difficultyInfo->id;
-            scoring->OnGameStart(*handedOver.Map, handedOver.difficultyInfo, difficulty, handedOver.Type, handedOver.Mods);
+            scoring->OnGameStart(*handedOver.Map, handedOver.difficultyInfo, difficulty, handedOver.Type,
+                                 handedOver.Mods);
         });
     }
 

@@ -30,7 +30,8 @@ TEST_F(SaberTest, ThePlayersColourGoesToTheBladeOnly) {
     sabers()->leftSaber->modelController->SetColor(engine::Color(0.1f, 0.2f, 0.3f, 1));
     for (const auto& m : renderer->materials()) {
         bool blade = m->name.find("aber") != std::string::npos;
-        EXPECT_EQ(m->GetColor(engine::Material::kEmissionColor) == engine::Color(0.1f, 0.2f, 0.3f, 1), blade) << m->name;
+        EXPECT_EQ(m->GetColor(engine::Material::kEmissionColor) == engine::Color(0.1f, 0.2f, 0.3f, 1), blade)
+            << m->name;
     }
 }
 

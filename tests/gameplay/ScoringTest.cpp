@@ -15,8 +15,10 @@ protected:
     // One credit ('+') or penalty ('-') per frame, each followed by the frame's combo step.
     void Play(const std::string& moves) {
         for (char move : moves) {
-            if (move == '+') scoring->Credit();
-            else scoring->Penalty();
+            if (move == '+')
+                scoring->Credit();
+            else
+                scoring->Penalty();
             Step();
         }
     }
@@ -40,7 +42,8 @@ TEST_F(ScoringTest, PlayRecordIsFilledFromTheHandOverAndTheSignedInAccount) {
         difficulty.name = "Expert";
         difficulty.id = 3;
         difficulty.stars = 7;
-        auto params = SceneloadParameters::AuthorMusicPreset(map, difficulty, {Mod(ModEnum::Easy), Mod(ModEnum::NoBombs)});
+        auto params =
+            SceneloadParameters::AuthorMusicPreset(map, difficulty, {Mod(ModEnum::Easy), Mod(ModEnum::NoBombs)});
         BuildPlayFrom(params, 2, 10, 1.4f);
 
         const auto& replay = scoring->Replay;
@@ -87,8 +90,8 @@ TEST_F(ScoringTest, ModifiersMultiplyTheScoreAndFoldTheirFlags) {
         scoring->OnCubeHit(BeatOf(Type::Point));
         EXPECT_FLOAT_EQ(scoring->Replay.Score, c.multiplier);
         // A restart is a new record: nothing of the last play is carried over.
-        scoring->OnGameStart(InGame::Models::BasicMapData{}, std::nullopt, Difficulty{}, SceneloadParameters::LoadType::Author,
-                             c.mods);
+        scoring->OnGameStart(InGame::Models::BasicMapData{}, std::nullopt, Difficulty{},
+                             SceneloadParameters::LoadType::Author, c.mods);
         EXPECT_EQ(scoring->Replay.Score, 0);
         EXPECT_FALSE(scoring->Replay.Difficulty);
     }
@@ -104,12 +107,9 @@ TEST_F(ScoringTest, HitsAndMissesOfEachKindOfBeat) {
     };
     // From score 10, bar 5, combo multiplier 2, score multiplier 1.5.
     const Case cases[] = {
-        {"cut cube", true, Type::Point, 13, 6, 1, 0},
-        {"cut arrow", true, Type::Dir, 13, 6, 1, 0},
-        {"hit bomb", true, Type::Bomb, 2.5f, -5, 0, 1},
-        {"passed cube", false, Type::Point, 2.5f, -5, 0, 1},
-        {"passed arrow", false, Type::Dir, 2.5f, -5, 0, 1},
-        {"passed line", false, Type::Line, 2.5f, -5, 0, 1},
+        {"cut cube", true, Type::Point, 13, 6, 1, 0},        {"cut arrow", true, Type::Dir, 13, 6, 1, 0},
+        {"hit bomb", true, Type::Bomb, 2.5f, -5, 0, 1},      {"passed cube", false, Type::Point, 2.5f, -5, 0, 1},
+        {"passed arrow", false, Type::Dir, 2.5f, -5, 0, 1},  {"passed line", false, Type::Line, 2.5f, -5, 0, 1},
         {"bomb left alone", false, Type::Bomb, 13, 6, 1, 0},
     };
     BuildPlay();
@@ -121,8 +121,10 @@ TEST_F(ScoringTest, HitsAndMissesOfEachKindOfBeat) {
         scoring->comboValue = 5;
         scoring->comboMultiplier = 2;
         scoring->scoreMultiplier = 1.5f;
-        if (c.hit) scoring->OnCubeHit(BeatOf(c.type));
-        else scoring->OnCubeMiss(BeatOf(c.type));
+        if (c.hit)
+            scoring->OnCubeHit(BeatOf(c.type));
+        else
+            scoring->OnCubeMiss(BeatOf(c.type));
         EXPECT_FLOAT_EQ(scoring->Replay.Score, c.score);
         EXPECT_FLOAT_EQ(scoring->comboValue, c.comboValue);
         EXPECT_EQ(scoring->Replay.CubesSliced, c.sliced);
@@ -237,11 +239,17 @@ TEST_F(ScoringTest, RunningGradeAtItsBoundaries) {
         Grade grade;
     };
     const Case cases[] = {
-        {1.0f, 0, Grade::SS},         {0.999f, 0, Grade::S},       {0.96f, 2, Grade::S},
-        {0.96f, 3, Grade::A},         {std::nextafter(0.96f, 0.0f), 0, Grade::A},
-        {0.93f, 9, Grade::A},         {std::nextafter(0.93f, 0.0f), 0, Grade::B},
-        {0.7f, 0, Grade::B},          {std::nextafter(0.7f, 0.0f), 0, Grade::C},
-        {0.5f, 0, Grade::C},          {std::nextafter(0.5f, 0.0f), 0, Grade::D},
+        {1.0f, 0, Grade::SS},
+        {0.999f, 0, Grade::S},
+        {0.96f, 2, Grade::S},
+        {0.96f, 3, Grade::A},
+        {std::nextafter(0.96f, 0.0f), 0, Grade::A},
+        {0.93f, 9, Grade::A},
+        {std::nextafter(0.93f, 0.0f), 0, Grade::B},
+        {0.7f, 0, Grade::B},
+        {std::nextafter(0.7f, 0.0f), 0, Grade::C},
+        {0.5f, 0, Grade::C},
+        {std::nextafter(0.5f, 0.0f), 0, Grade::D},
         {0.0f, 0, Grade::D},
     };
     for (const Case& c : cases) {
@@ -255,8 +263,8 @@ TEST_F(ScoringTest, GradeOfARecordedPlay) {
         int sliced, missed;
         Grade grade;
     };
-    const Case cases[] = {{10, 0, Grade::SS}, {24, 1, Grade::S}, {72, 3, Grade::A},
-                          {93, 7, Grade::A},  {7, 3, Grade::B},  {1, 1, Grade::C},  {0, 0, Grade::D}};
+    const Case cases[] = {{10, 0, Grade::SS}, {24, 1, Grade::S}, {72, 3, Grade::A}, {93, 7, Grade::A},
+                          {7, 3, Grade::B},   {1, 1, Grade::C},  {0, 0, Grade::D}};
     BuildPlay();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sliced << " cut, " << c.missed << " missed");

@@ -40,7 +40,8 @@ TEST(Catalogue, ComputedMembersAreNeitherWrittenNorRead) {
     map.Author = "A";
     map.Name = "B";
     platform::json::Json json = ToJson(map);
-    EXPECT_EQ(platform::json::Dump(json), R"({"Author":"A","Name":"B","MapperNick":"","IsApproved":false,"MapType":0})");
+    EXPECT_EQ(platform::json::Dump(json),
+              R"({"Author":"A","Name":"B","MapperNick":"","IsApproved":false,"MapType":0})");
     auto back = FromJson<BasicMapData>(Parse(R"({"Author":"A","Name":"B","Trackname":"X-Y"})"));
     EXPECT_EQ(back.Trackname(), "A-B");
     EXPECT_EQ(platform::json::Dump(ToJson(map, platform::json::Naming::CamelCase)),
@@ -62,10 +63,11 @@ TEST(Catalogue, NamesMatchWhateverTheirCase) {
 }
 
 TEST(Catalogue, BadMembersAreErrors) {
-    for (const char* bad : {R"({"MapType":7})", R"({"MapType":"Bogus"})", R"({"MapType":"Own, Author"})",
-                            R"({"UpdateTime":"yesterday"})", R"({"UpdateTime":"2024-13-01T00:00:00Z"})", R"({"UpdateTime":"9999-12-31T23:00:00-02:00"})",
-                            R"({"UpdateTime":"0001-01-01T00:00:00+01:00"})",
-                            R"({"MappersNicks":"x"})", R"({"Downloads":"3"})", R"({"Likes":1.5})", R"([])"})
+    for (const char* bad :
+         {R"({"MapType":7})", R"({"MapType":"Bogus"})", R"({"MapType":"Own, Author"})", R"({"UpdateTime":"yesterday"})",
+          R"({"UpdateTime":"2024-13-01T00:00:00Z"})", R"({"UpdateTime":"9999-12-31T23:00:00-02:00"})",
+          R"({"UpdateTime":"0001-01-01T00:00:00+01:00"})", R"({"MappersNicks":"x"})", R"({"Downloads":"3"})",
+          R"({"Likes":1.5})", R"([])"})
         EXPECT_THROW(FromJson<MapsData>(Parse(bad)), JsonError) << bad;
 }
 
@@ -79,7 +81,8 @@ TEST(Catalogue, AGroupIsNewForFiveDays) {
     // A time without zone is the device's own clock.
     std::tm tm{};
     tm.tm_year = 124, tm.tm_mon = 2, tm.tm_mday = 10, tm.tm_hour = 12, tm.tm_isdst = -1;
-    EXPECT_EQ(ParseIso8601("2024-03-10T12:00:00"), DateTime(duration_cast<platform::serial::Ticks>(seconds(std::mktime(&tm)))));
+    EXPECT_EQ(ParseIso8601("2024-03-10T12:00:00"),
+              DateTime(duration_cast<platform::serial::Ticks>(seconds(std::mktime(&tm)))));
 }
 
 TEST(Catalogue, OwnRecordsAreOwnMaps) {
@@ -102,7 +105,9 @@ class ShopDatabaseTest : public testing_support::EngineTest {};
 struct Holder {
     ModEnum mods = ModEnum::None;
     template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) { field("mods", self.mods); }
+    static void JsonFields(Self& self, Visit&& field) {
+        field("mods", self.mods);
+    }
 };
 
 TEST_F(ShopDatabaseTest, TheShippedDatabaseHoldsWhatThePrefsAndStagesNeed) {

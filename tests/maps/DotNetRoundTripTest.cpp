@@ -45,7 +45,8 @@ std::string Oracle() {
     if (!fs::exists(exe, ec) || fs::last_write_time(exe, ec) < fs::last_write_time(source, ec)) {
         fs::create_directories(folder, ec);
         fs::path temp = folder / ("XmlOracle." + std::to_string(::getpid()) + ".exe");
-        RunCommand("mcs -nologo -r:System.Xml.dll -out:" + Shell(temp.string()) + " " + Shell(source.string()) + " >&2");
+        RunCommand("mcs -nologo -r:System.Xml.dll -out:" + Shell(temp.string()) + " " + Shell(source.string()) +
+                   " >&2");
         fs::rename(temp, exe, ec);
     }
     return exe.string();
@@ -55,10 +56,13 @@ class DotNetRoundTrip : public testing_support::EngineTest, public ::testing::Wi
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!HaveMono()) GTEST_SKIP() << "mono and mcs are not installed (scripts/setup installs them): .NET check skipped";
+        if (!HaveMono())
+            GTEST_SKIP() << "mono and mcs are not installed (scripts/setup installs them): .NET check skipped";
         oracle_ = Oracle();
     }
-    std::string DotNetDump(const std::string& file) { return RunCommand("mono " + Shell(oracle_) + " dump " + Shell(file)); }
+    std::string DotNetDump(const std::string& file) {
+        return RunCommand("mono " + Shell(oracle_) + " dump " + Shell(file));
+    }
 
     std::string oracle_;
 };
@@ -70,7 +74,8 @@ TEST_P(DotNetRoundTrip, FilesOfDotNetReadAsDotNetReadsThem) {
 }
 
 TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
-    Project project = ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru")));
+    Project project =
+        ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath(std::string("maps/") + GetParam() + ".kru")));
     std::string ours = dataPath() + "/ours.kru";
     platform::files::WriteAtomically(ours, WriteProjectXml(project));
     EXPECT_EQ(DotNetDump(ours), maps_test::Dump(project));
@@ -82,8 +87,8 @@ TEST_P(DotNetRoundTrip, OurFilesReadInDotNetAsWeWroteThem) {
 
 // The files .NET wrote, and an early project file by hand (BOM, CRLF, other order, unknown element).
 INSTANTIATE_TEST_SUITE_P(Fixtures, DotNetRoundTrip,
-                         ::testing::Values("dotnet/full", "dotnet/nulls", "dotnet/empties", "dotnet/floats", "dotnet/text",
-                                           "dotnet/legacy", "old-project"),
+                         ::testing::Values("dotnet/full", "dotnet/nulls", "dotnet/empties", "dotnet/floats",
+                                           "dotnet/text", "dotnet/legacy", "old-project"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(name.find('/') + 1);

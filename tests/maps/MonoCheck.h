@@ -99,5 +99,5 @@ inline std::string Call(const std::vector<std::string>& command) {
 
 }  // namespace mono_check
 
-#define SKIP_WITHOUT_MONO()                                                              \
+#define SKIP_WITHOUT_MONO() \
     if (!mono_check::Program()) GTEST_SKIP() << "Mono (mcs, mono) is not installed; scripts/setup installs it"

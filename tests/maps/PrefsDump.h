@@ -55,7 +55,8 @@ inline std::string Dump(const Prefs& p) {
          B(p.sliceSound) + " " + F(p.sliceSoundVolume) + " " + B(p.sliceEffect) + B(p.menuMusic) + " " +
          I(p.trackTextSide) + " " + I(p.sortTracks) + " " + I(p.sortUsers) + " " + B(p.enableFingerPause) + " " +
          I(p.vibrationTime) + " " + F(p.musicSpeed) + " " + F(p.cubeSpeed) + " " + B(p.noArrows) + B(p.noLines));
-    line("stage=" + I(p.selectedMapId) + " " + B(p.mapUnlocked0) + B(p.mapUnlocked1) + B(p.mapUnlocked2) + B(p.mapUnlocked3));
+    line("stage=" + I(p.selectedMapId) + " " + B(p.mapUnlocked0) + B(p.mapUnlocked1) + B(p.mapUnlocked2) +
+         B(p.mapUnlocked3));
     line("coins=" + I(p.coins));
     line("_records=" + Dict(p._records));
     line("_states=" + Dict(p._states));
@@ -85,8 +86,9 @@ inline std::string Dump(const Prefs& p) {
 // lengths (missing entries from the defaults) and, unless kept, `_records` empty.
 inline std::string AsLoaded(const std::string& dump, bool keepRecords = false) {
     auto resized = [](const std::string& stored, const std::string& fallback, bool list) {
-        if (!list) return stored.substr(0, std::min(stored.size(), fallback.size())) +
-                          fallback.substr(std::min(stored.size(), fallback.size()));
+        if (!list)
+            return stored.substr(0, std::min(stored.size(), fallback.size())) +
+                   fallback.substr(std::min(stored.size(), fallback.size()));
         std::vector<std::string> a, b;
         auto split = [](const std::string& s, std::vector<std::string>& out) {
             std::size_t start = 0;
@@ -103,9 +105,9 @@ inline std::string AsLoaded(const std::string& dump, bool keepRecords = false) {
         for (std::size_t i = 0; i < b.size(); ++i) out += (i ? "," : "") + (i < a.size() ? a[i] : b[i]);
         return out;
     };
-    const std::tuple<const char*, const char*, bool> arrays[] = {
-        {"boughtSabers=", "1000000", false}, {"boughtSaberEffects=", "100", false},
-        {"saberEffectsCosts=", "0,200000,15999", true}};
+    const std::tuple<const char*, const char*, bool> arrays[] = {{"boughtSabers=", "1000000", false},
+                                                                 {"boughtSaberEffects=", "100", false},
+                                                                 {"saberEffectsCosts=", "0,200000,15999", true}};
     std::string out;
     std::size_t start = 0;
     while (start < dump.size()) {

@@ -9,8 +9,8 @@
 #include "platform/serial/NrbfReader.h"
 #include "platform/serial/NrbfWriter.h"
 
-using prefs_dump::Dump;
 using prefs_dump::AsLoaded;
+using prefs_dump::Dump;
 
 namespace {
 
@@ -126,7 +126,8 @@ TEST_F(PrefsTest, MissingOrMistypedMembersKeepTheirDefaults) {
     auto& root = std::get<platform::nrbf::ClassNode>(doc.objects[doc.root]);
     std::erase_if(root.members, [](const auto& m) { return m.name == "colorPower"; });
     for (auto& m : root.members)
-        if (m.name == "bloomQuality") m = {"bloomQuality", platform::nrbf::TypeInfo::Of(platform::nrbf::PrimitiveType::Single), 3.0f};
+        if (m.name == "bloomQuality")
+            m = {"bloomQuality", platform::nrbf::TypeInfo::Of(platform::nrbf::PrimitiveType::Single), 3.0f};
     auto bytes = platform::nrbf::Write(doc);
     WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
     const Prefs& loaded = AdvancedSaveManager::prefs();
@@ -149,7 +150,8 @@ TEST_F(PrefsTest, AnyLibraryAndComparerNamesRead) {
         if (cls->name.find("EqualityComparer") != std::string::npos) {
             cls->name = "System.Collections.Generic.NonRandomizedStringEqualityComparer+OrdinalComparer";
             cls->library = "System.Private.CoreLib, Version=8.0.0.0, Culture=neutral, PublicKeyToken=7cec85d7bea7798e";
-            cls->members.push_back({"_ignoreCase", platform::nrbf::TypeInfo::Of(platform::nrbf::PrimitiveType::Boolean), false});
+            cls->members.push_back(
+                {"_ignoreCase", platform::nrbf::TypeInfo::Of(platform::nrbf::PrimitiveType::Boolean), false});
         }
         for (auto& m : cls->members)
             if (m.name == "Comparer") m.type = platform::nrbf::TypeInfo{};

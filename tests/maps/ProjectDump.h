@@ -29,13 +29,16 @@ private:
         std::string q = "\"";
         for (char c : s) {
             auto u = static_cast<unsigned char>(c);
-            if (c == '\\') q += "\\\\";
-            else if (c == '"') q += "\\\"";
+            if (c == '\\')
+                q += "\\\\";
+            else if (c == '"')
+                q += "\\\"";
             else if (u < 0x20 || u == 0x7F) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", u);
                 q += buf;
-            } else q += c;
+            } else
+                q += c;
         }
         return q + "\"";
     }

@@ -50,7 +50,8 @@ protected:
     std::vector<std::string> Tree() const {
         std::vector<std::string> out;
         if (!fs::exists(Maps())) return out;
-        for (const auto& e : fs::recursive_directory_iterator(Maps())) out.push_back(fs::relative(e.path(), Maps()).string());
+        for (const auto& e : fs::recursive_directory_iterator(Maps()))
+            out.push_back(fs::relative(e.path(), Maps()).string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -62,8 +63,9 @@ TEST_F(ProjectManagerTest, AnArchiveUnpacksIntoTheMapsFolderTree) {
     Project unpacked = ProjectManager::UnpackKrpFile(temp);
 
     EXPECT_FALSE(fs::exists(temp));
-    EXPECT_EQ(Tree(), (std::vector<std::string>{"Artist-Song", "Artist-Song/mapper", "Artist-Song/mapper/Artist-Song.kru",
-                                                "Artist-Song/mapper/Artist-Song.mp3", "Artist-Song/mapper/Artist-Song.png"}));
+    EXPECT_EQ(Tree(),
+              (std::vector<std::string>{"Artist-Song", "Artist-Song/mapper", "Artist-Song/mapper/Artist-Song.kru",
+                                        "Artist-Song/mapper/Artist-Song.mp3", "Artist-Song/mapper/Artist-Song.png"}));
     std::string base = Maps() + "/Artist-Song/mapper/Artist-Song";
     EXPECT_EQ(maps_test::ReadWhole(base + ".mp3"), std::string(archive.audioFile->begin(), archive.audioFile->end()));
     EXPECT_EQ(maps_test::ReadWhole(base + ".png"), std::string(archive.image->begin(), archive.image->end()));
@@ -111,13 +113,19 @@ TEST_F(ProjectManagerTest, SpacesAmpersandsAndOtherScriptsStay) {
 }
 
 TEST_F(ProjectManagerTest, HostileNamesAreRefusedAndTheArchiveDeleted) {
-    struct Case { const char* author; const char* name; const char* nick; } cases[] = {
-        {"../../etc", "x", "n"}, {"a", "b", ".."}, {"a", "b", "."}, {"a", "b", ""}, {"a", "b", "   "},
-        {"a", "b", "x/y"}, {"a\\b", "c", "n"}, {"a", "line\nbreak", "n"}, {"a", "b", "tab\tnick"},
+    struct Case {
+        const char* author;
+        const char* name;
+        const char* nick;
+    } cases[] = {
+        {"../../etc", "x", "n"}, {"a", "b", ".."},          {"a", "b", "."},
+        {"a", "b", ""},          {"a", "b", "   "},         {"a", "b", "x/y"},
+        {"a\\b", "c", "n"},      {"a", "line\nbreak", "n"}, {"a", "b", "tab\tnick"},
     };
     for (const auto& c : cases) {
         std::string temp = Put(Archive(c.author, c.name, c.nick));
-        EXPECT_THROW(ProjectManager::UnpackKrpFile(temp), platform::files::UnsafeNameError) << c.author << c.name << c.nick;
+        EXPECT_THROW(ProjectManager::UnpackKrpFile(temp), platform::files::UnsafeNameError)
+            << c.author << c.name << c.nick;
         EXPECT_FALSE(fs::exists(temp));
         EXPECT_TRUE(Tree().empty()) << c.nick;
         EXPECT_FALSE(ProjectManager::IsMapDownloaded(c.author, c.name, c.nick));
@@ -158,10 +166,11 @@ TEST_F(ProjectManagerTest, WithoutACoverNoCoverIsWrittenAndTheProjectKeepsItsIma
 TEST_F(ProjectManagerTest, DeletingKeepsWhatOthersStillNeed) {
     for (const char* nick : {"one", "two"}) ProjectManager::UnpackKrpFile(Put(Archive("a", "b", nick)));
     ProjectManager::DeleteProject("a-b", "one");
-    EXPECT_EQ(Tree(), (std::vector<std::string>{"a-b", "a-b/two", "a-b/two/a-b.kru", "a-b/two/a-b.mp3", "a-b/two/a-b.png"}));
+    EXPECT_EQ(Tree(),
+              (std::vector<std::string>{"a-b", "a-b/two", "a-b/two/a-b.kru", "a-b/two/a-b.mp3", "a-b/two/a-b.png"}));
     ProjectManager::DeleteProject("a-b", "one");  // already gone: no error
     ProjectManager::DeleteProject("x-y", "one");
-    ProjectManager::DeleteProject("a-b", "..");   // refused: nothing deleted
+    ProjectManager::DeleteProject("a-b", "..");  // refused: nothing deleted
     EXPECT_EQ(Tree().size(), 5u);
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "Nothing deleted"));
 
@@ -201,16 +210,27 @@ TEST_F(ProjectManagerTest, CoverPaths) {
 
 TEST(MapNames, TrackNamesAreTrimmedAndCutAtTheFirstDash) {
     using namespace ProjectManagement;
-    struct Case { const char* trackname; const char* local; } local[] = {
-        {"Artist-Song", "Artist-Song"}, {" Artist - Song ", "Artist-Song"}, {"Jay-Z-Track", "Jay-Z-Track"},
-        {"A-Song - Remix", "A-Song - Remix"}, {"NoDash ", "NoDash"}, {"-", "-"},
+    struct Case {
+        const char* trackname;
+        const char* local;
+    } local[] = {
+        {"Artist-Song", "Artist-Song"}, {" Artist - Song ", "Artist-Song"},
+        {"Jay-Z-Track", "Jay-Z-Track"}, {"A-Song - Remix", "A-Song - Remix"},
+        {"NoDash ", "NoDash"},          {"-", "-"},
     };
     for (const auto& c : local) EXPECT_EQ(LocalTrackName(c.trackname), c.local) << c.trackname;
     EXPECT_EQ(LocalTrackName(" A ", " B "), "A-B");
     EXPECT_EQ(LocalNick(" nick\t"), "nick");
 
-    struct Cut { const char* text; const char* author; const char* name; } cuts[] = {
-        {"Artist-Song", "Artist", "Song"}, {"A - B - C", "A ", " B - C"}, {"-x", "", "x"}, {"x-", "x", ""},
+    struct Cut {
+        const char* text;
+        const char* author;
+        const char* name;
+    } cuts[] = {
+        {"Artist-Song", "Artist", "Song"},
+        {"A - B - C", "A ", " B - C"},
+        {"-x", "", "x"},
+        {"x-", "x", ""},
     };
     for (const auto& c : cuts) {
         auto cut = CutTrackname(c.text);

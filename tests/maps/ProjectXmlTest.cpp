@@ -13,7 +13,9 @@ namespace {
 using platform::xml::XmlError;
 using Type = BeatCubeClass::Type;
 
-Project Fixture(const std::string& name) { return ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath("maps/" + name))); }
+Project Fixture(const std::string& name) {
+    return ReadProjectXml(maps_test::ReadWhole(testing_support::FixturePath("maps/" + name)));
+}
 
 TEST(ProjectXml, NullsAndEmptiesComeBackAsTheyWere) {
     Project nulls;
@@ -63,7 +65,11 @@ TEST(ProjectXml, LegacyLinesConvertByTheirPoints) {
     ASSERT_EQ(legacy.difficulties.size(), 1u);
     EXPECT_EQ(legacy.difficulties[0].name, "Normal");
     EXPECT_EQ(legacy.difficulties[0].stars, 5);
-    struct Expect { Type type; float lineLenght; int32_t lineEndRoad, lineEndLevel; } expected[] = {
+    struct Expect {
+        Type type;
+        float lineLenght;
+        int32_t lineEndRoad, lineEndLevel;
+    } expected[] = {
         {Type::Point, 0, 0, 0},
         {Type::Line, 1.75f, 1, 1},  // three points: the length is the second point's z
         {Type::Line, 0.0f, 2, 0},   // a single point has no length to give
@@ -84,7 +90,10 @@ TEST(ProjectXml, LegacyLinesConvertByTheirPoints) {
 TEST(ProjectXml, BrokenFilesFailAsAWhole) {
     EXPECT_THROW(Fixture("truncated.kru"), XmlError);
     std::string good = WriteProjectXml(Fixture("dotnet/full.kru"));
-    struct Case { const char* from; const char* to; } cases[] = {
+    struct Case {
+        const char* from;
+        const char* to;
+    } cases[] = {
         {"<type>Dir</type>", "<type>dir</type>"},
         {"<subType>Random</subType>", "<subType>8</subType>"},
         {"<imageExtension>Png</imageExtension>", "<imageExtension>Gif</imageExtension>"},

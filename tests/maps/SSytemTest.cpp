@@ -78,8 +78,8 @@ TEST_F(SSytemTest, IntReadsNumbersAndTheBoolWords) {
 }
 
 TEST_F(SSytemTest, BoolReadsDigitsAndWordsInAnyCase) {
-    const std::pair<std::string, bool> cases[] = {{"1", true}, {"0", false}, {"TRUE", true}, {" true ", true},
-                                                  {"False", false}, {"false", false}};
+    const std::pair<std::string, bool> cases[] = {{"1", true},      {"0", false},     {"TRUE", true},
+                                                  {" true ", true}, {"False", false}, {"false", false}};
     for (const auto& [stored, expected] : cases) {
         StoreRaw("k", stored);
         log().Clear();
@@ -92,8 +92,8 @@ TEST_F(SSytemTest, BoolReadsDigitsAndWordsInAnyCase) {
 }
 
 TEST_F(SSytemTest, FloatsReadInEveryLocaleFormAndWriteInvariant) {
-    const std::pair<std::string, float> cases[] = {{"0.5", 0.5f},  {"0,5", 0.5f},   {"-1.5e2", -150.0f}, {"+3", 3.0f},
-                                                   {"1E-3", 0.001f}, {"10", 10.0f}, {",25", 0.25f},     {"7.", 7.0f}};
+    const std::pair<std::string, float> cases[] = {{"0.5", 0.5f},    {"0,5", 0.5f}, {"-1.5e2", -150.0f}, {"+3", 3.0f},
+                                                   {"1E-3", 0.001f}, {"10", 10.0f}, {",25", 0.25f},      {"7.", 7.0f}};
     for (const auto& [stored, expected] : cases) {
         StoreRaw("k", stored);
         EXPECT_FLOAT_EQ(SSytem::GetFloat("k"), expected) << stored;

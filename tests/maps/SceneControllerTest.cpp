@@ -94,10 +94,11 @@ TEST_F(SceneControllerTest, EveryLoadTypeGetsItsLoader) {
         const std::type_info& loader;
     };
     const Case cases[] = {
-        {0, typeid(ProjectLoaderMenu)},       {1, typeid(ProjectLoaderMap)},        {2, typeid(ProjectLoaderAudioFile)},
-        {3, typeid(ProjectLoaderEditorTest)}, {4, typeid(ProjectLoaderModeration)}, {5, typeid(ProjectLoaderEditorTest)},
-        {6, typeid(ProjectLoaderMap)},        {7, typeid(ProjectLoaderMenu)},       {42, typeid(ProjectLoaderMenu)},
-        {-1, typeid(ProjectLoaderMenu)},
+        {0, typeid(ProjectLoaderMenu)},       {1, typeid(ProjectLoaderMap)},
+        {2, typeid(ProjectLoaderAudioFile)},  {3, typeid(ProjectLoaderEditorTest)},
+        {4, typeid(ProjectLoaderModeration)}, {5, typeid(ProjectLoaderEditorTest)},
+        {6, typeid(ProjectLoaderMap)},        {7, typeid(ProjectLoaderMenu)},
+        {42, typeid(ProjectLoaderMenu)},      {-1, typeid(ProjectLoaderMenu)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -155,9 +156,9 @@ TEST_F(SceneControllerTest, StateAndPercentTextsFollowTheProgress) {
         float bar;
     };
     const Case cases[] = {
-        {0.0f, "English", "Loading..", "0%", 0.0f},     {0.45f, "English", "Loading..", "45%", 0.45f},
-        {0.5f, "Russian", "Загрузка..", "50%", 0.5f},  {0.899f, "English", "Loading..", "90%", 0.899f},
-        {0.9f, "English", "Done", "100%", 1.0f},        {0.9f, "French", "Terminé", "100%", 1.0f},
+        {0.0f, "English", "Loading..", "0%", 0.0f},   {0.45f, "English", "Loading..", "45%", 0.45f},
+        {0.5f, "Russian", "Загрузка..", "50%", 0.5f}, {0.899f, "English", "Loading..", "90%", 0.899f},
+        {0.9f, "English", "Done", "100%", 1.0f},      {0.9f, "French", "Terminé", "100%", 1.0f},
         {1.0f, "English", "Done", "100%", 1.0f},
     };
     for (const Case& c : cases) {
@@ -233,9 +234,9 @@ TEST_F(SceneControllerTest, StreamCountFromTheFile) {
         bool warned;
     };
     const Case cases[] = {
-        {nullptr, 20, false}, {"8", 8, false},   {"8\n", 8, false},   {" 12 \r\n", 12, false}, {"1", 1, false},
-        {"0", 20, true},      {"-3", 20, true},  {"", 20, true},      {"eight", 20, true},     {"8 streams", 20, true},
-        {"2.5", 20, true},    {"99999999999", 20, true},
+        {nullptr, 20, false}, {"8", 8, false},         {"8\n", 8, false}, {" 12 \r\n", 12, false},
+        {"1", 1, false},      {"0", 20, true},         {"-3", 20, true},  {"", 20, true},
+        {"eight", 20, true},  {"8 streams", 20, true}, {"2.5", 20, true}, {"99999999999", 20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(no file)");

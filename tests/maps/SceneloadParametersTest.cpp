@@ -147,7 +147,8 @@ TEST_F(SceneloadParametersTest, ARequestReadsFromTheEditorsJson) {
     EXPECT_EQ(request.type, Testing::TestType::ModerationMap);
     EXPECT_EQ(request.trackname, "Artist-Song");
     EXPECT_EQ(request.difficultyId, 4);
-    auto numbered = platform::json::FromJson<Testing::TestRequest>(platform::json::Parse(R"({"type":0,"trackname":"a-b"})"));
+    auto numbered =
+        platform::json::FromJson<Testing::TestRequest>(platform::json::Parse(R"({"type":0,"trackname":"a-b"})"));
     EXPECT_EQ(numbered.type, Testing::TestType::OwnMap);
 }
 

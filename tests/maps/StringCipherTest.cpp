@@ -12,8 +12,8 @@ namespace {
 
 const char* kPass = "a pass phrase of the session";
 
-const std::string kTexts[] = {"", "nick|password", "Ник|пароль — ещё", std::string(100, 'z'), std::string(31, 'a'),
-                              std::string(32, 'b')};
+const std::string kTexts[] = {
+    "", "nick|password", "Ник|пароль — ещё", std::string(100, 'z'), std::string(31, 'a'), std::string(32, 'b')};
 
 TEST(StringCipherTest, LayoutIsSaltVectorAndWholeBlocks) {
     for (const auto& text : kTexts) {

@@ -38,7 +38,9 @@ protected:
         EngineTest::TearDown();
     }
 
-    void PublishMap(const std::string& audioFixture = "audio/tone440.ogg") { handover_test::PublishMap(dataPath(), audioFixture); }
+    void PublishMap(const std::string& audioFixture = "audio/tone440.ogg") {
+        handover_test::PublishMap(dataPath(), audioFixture);
+    }
     // The published map's project and audio copied into `folder`, named after the track.
     void CopyMapInto(const std::string& folder) {
         PublishMap();
@@ -113,12 +115,17 @@ TEST_F(HandoverRoadTest, EveryPresetTakesThePlayerToItsSceneWithItsData) {
     };
     const std::string editorFolder = dataPath() + "/editor/Maps/Artist-Song";
     const Case cases[] = {
-        {"tutorial", [&] { PublishMap(); return SceneloadParameters::TutorialPreset(Map("Artist", "Song", "mapper"), Easy()); },
+        {"tutorial",
+         [&] {
+             PublishMap();
+             return SceneloadParameters::TutorialPreset(Map("Artist", "Song", "mapper"), Easy());
+         },
          "Artist", "Song", true},
         {"practice",
          [&] {
              PublishMap();
-             return SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), 1.5f, 0.8f, 1.2f, {});
+             return SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), 1.5f, 0.8f, 1.2f,
+                                                           {});
          },
          "Artist", "Song", true},
         {"own audio file",
@@ -133,8 +140,8 @@ TEST_F(HandoverRoadTest, EveryPresetTakesThePlayerToItsSceneWithItsData) {
         {"moderation",
          [&] {
              CopyMapInto(dataPath() + "/data/moderation/map");
-             return SceneloadParameters::ModerationPreset(Testing::TestRequest(Testing::TestType::ModerationMap, "Artist-Song", 0),
-                                                          Easy());
+             return SceneloadParameters::ModerationPreset(
+                 Testing::TestRequest(Testing::TestType::ModerationMap, "Artist-Song", 0), Easy());
          },
          "Artist", "Song", false},
         {"editor test",
@@ -171,10 +178,12 @@ TEST_F(HandoverRoadTest, ABrokenMapLandsBackInTheMenuWithAnErrorLine) {
     struct Case {
         const char* what;
         std::function<SceneloadParameters()> record;
-        const char* reason;        // in the error line that ended the loader
-        bool projectOfTheNewMap;   // the project was read before the audio failed
+        const char* reason;       // in the error line that ended the loader
+        bool projectOfTheNewMap;  // the project was read before the audio failed
     };
-    const auto published = [] { return SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), {}); };
+    const auto published = [] {
+        return SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "mapper"), Easy(), {});
+    };
     const Case cases[] = {
         {"not downloaded", published, "Artist-Song.kru", false},
         {"unreadable project",
@@ -185,7 +194,12 @@ TEST_F(HandoverRoadTest, ABrokenMapLandsBackInTheMenuWithAnErrorLine) {
              return published();
          },
          "Artist-Song.kru' cannot be read: not well-formed XML", false},
-        {"undecodable audio", [&] { PublishMap("audio/broken.ogg"); return published(); }, "Artist-Song.ogg", true},
+        {"undecodable audio",
+         [&] {
+             PublishMap("audio/broken.ogg");
+             return published();
+         },
+         "Artist-Song.ogg", true},
         {"nick that leaves the maps folder",
          [&] { return SceneloadParameters::AuthorMusicPreset(Map("Artist", "Song", "../../outside"), Easy(), {}); },
          "../../outside", false},
@@ -198,8 +212,8 @@ TEST_F(HandoverRoadTest, ABrokenMapLandsBackInTheMenuWithAnErrorLine) {
          "Gone-Away.ogg", true},
         {"missing moderation map",
          [] {
-             return SceneloadParameters::ModerationPreset(Testing::TestRequest(Testing::TestType::ModerationMap, "No-Map", 0),
-                                                          Easy());
+             return SceneloadParameters::ModerationPreset(
+                 Testing::TestRequest(Testing::TestType::ModerationMap, "No-Map", 0), Easy());
          },
          "No-Map.kru", false},
     };

@@ -147,17 +147,18 @@ TEST_F(HubClientTest, ServerEventsReachTheirHandlersDecodedAndBadOnesAreDropped)
     auto c = Client();
     Inbox inbox;
     c->On<int>("OnOnlineChange", std::function<void(int)>([&](int n) { inbox.Put("online " + std::to_string(n)); }));
-    c->On<std::string, float, int>("OnMultiplayerScoreUpdate",
-                                   std::function<void(std::string, float, int)>([&](std::string nick, float score, int combo) {
-                                       inbox.Put(nick + " " + std::to_string(score) + " " + std::to_string(combo));
-                                   }));
+    c->On<std::string, float, int>(
+        "OnMultiplayerScoreUpdate",
+        std::function<void(std::string, float, int)>([&](std::string nick, float score, int combo) {
+            inbox.Put(nick + " " + std::to_string(score) + " " + std::to_string(combo));
+        }));
     c->On<>("OnTest", std::function<void()>([&] { inbox.Put("test"); }));
     ASSERT_EQ(StartError(*c), "");
     std::string id = OnlyConnectionId();
 
-    server->Push(id, "OnOnlineChange", Json::array({"seven"}));      // wrong type
-    server->Push(id, "OnOnlineChange", Json::array({1, 2}));         // wrong count
-    server->Push(id, "NoSuchEvent", Json::array({1}));               // nobody listens
+    server->Push(id, "OnOnlineChange", Json::array({"seven"}));  // wrong type
+    server->Push(id, "OnOnlineChange", Json::array({1, 2}));     // wrong count
+    server->Push(id, "NoSuchEvent", Json::array({1}));           // nobody listens
     server->Push(id, "OnOnlineChange", Json::array({7}));
     server->Push(id, "OnMultiplayerScoreUpdate", Json::array({"Ann", 1.5, 3}));
     server->Push(id, "OnTest");
@@ -180,7 +181,7 @@ TEST_F(HubClientTest, SplitBatchedUnknownAndMalformedFramesLeaveTheReceiveLoopRu
     std::string three = R"({"type":1,"target":"OnOnlineChange","arguments":[3]})" + RS;
     ASSERT_TRUE(server->SendRawFrames(id, {one.substr(0, 5), one.substr(5, 20), one.substr(25)}));
     ASSERT_TRUE(server->SendRawFrames(id, {two + R"({"type":99,"future":true})" + RS + "{broken" + RS +
-                                               R"({"type":3,"invocationId":"77","result":1})" + RS + three}));
+                                           R"({"type":3,"invocationId":"77","result":1})" + RS + three}));
     ASSERT_TRUE(inbox.WaitFor(3));
     EXPECT_EQ(inbox.items(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "malformed"));
@@ -247,19 +248,21 @@ TEST_F(HubClientTest, RefusedStartsFailWithTheReasonAndTheNextStartWorks) {
 }
 
 TEST_F(HubClientTest, TheOlderServerFamilyAndEndlessRedirectsAreRefusedClearly) {
-    server->routes().Add("/Old/negotiate", gameserver::HttpSyncHandler([](const gameserver::HttpRequest&) {
-        return gameserver::HttpResponse::Text(
-            R"({"Url":"/signalr","ConnectionToken":"x","ConnectionId":"y","ProtocolVersion":"1.5"})");
-    }));
+    server->routes().Add(
+        "/Old/negotiate", gameserver::HttpSyncHandler([](const gameserver::HttpRequest&) {
+            return gameserver::HttpResponse::Text(
+                R"({"Url":"/signalr","ConnectionToken":"x","ConnectionId":"y","ProtocolVersion":"1.5"})");
+        }));
     HubConnection c(server->baseUrl() + "/Old");
     EXPECT_NE(StartError(c).find("older, incompatible hub protocol"), std::string::npos);
 
     std::atomic<int> asked{0};
     std::string loop = server->baseUrl() + "/Loop";
-    server->routes().Add("/Loop/negotiate", gameserver::HttpSyncHandler([&](const gameserver::HttpRequest&) {
-        ++asked;
-        return gameserver::HttpResponse::Text(R"({"url":")" + loop + R"(","accessToken":"again"})");
-    }));
+    server->routes().Add(
+        "/Loop/negotiate", gameserver::HttpSyncHandler([&](const gameserver::HttpRequest&) {
+            ++asked;
+            return gameserver::HttpResponse::Text(R"({"url":")" + loop + R"(","accessToken":"again"})");
+        }));
     HubConnection looping(loop);
     EXPECT_NE(StartError(looping).find("redirected more than 100 times"), std::string::npos);
     EXPECT_EQ(asked.load(), 101);
@@ -369,9 +372,8 @@ TEST_F(HubClientTest, PingsGoOutAfterSendSilenceAndServerInvocationsAreAnswered)
 
     ASSERT_TRUE(server->Invoke(id, "OnTest", Json::array(), "srv-1"));
     ASSERT_TRUE(server->Invoke(id, "NoSuchEvent", Json::array(), "srv-2"));
-    ASSERT_TRUE(server->WaitForCall([](const gameserver::ReceivedCall& call) {
-        return call.type == 3 && call.invocationId == "srv-2";
-    }));
+    ASSERT_TRUE(server->WaitForCall(
+        [](const gameserver::ReceivedCall& call) { return call.type == 3 && call.invocationId == "srv-2"; }));
     for (const auto& call : server->calls()) {
         if (call.type != 3) continue;
         if (call.invocationId == "srv-1") {

@@ -103,11 +103,10 @@ TEST_F(HubTlsTest, OnlyATrustedCertificateForTheHostGetsTheRequest) {
         bool reached;
     };
     const Case cases[] = {
-        {"localhost", "localhost", true, true},
-        {"localhost", "127.0.0.1", true, true},
-        {"otherhost", "localhost", true, false},  // signed by our authority, for another name
-        {"untrusted", "localhost", true, false},  // self-signed
-        {"localhost", "localhost", false, false}, // the system does not know our authority
+        {"localhost", "localhost", true, true},   {"localhost", "127.0.0.1", true, true},
+        {"otherhost", "localhost", true, false},   // signed by our authority, for another name
+        {"untrusted", "localhost", true, false},   // self-signed
+        {"localhost", "localhost", false, false},  // the system does not know our authority
     };
     for (const Case& test : cases) {
         TlsNegotiateServer server(test.cert);

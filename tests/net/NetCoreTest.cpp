@@ -216,7 +216,8 @@ TEST_F(NetCoreTest, AnEventWithoutSubscriberIsDroppedAndAnArrivedOneSurvivesACon
 // A menu component that configures the connection at its start, as the game's screens do.
 class OnlineScreen : public engine::Component {
 public:
-    OnlineScreen(std::string who, std::vector<std::string>* got, int* logIns) : who_(std::move(who)), got_(got), logIns_(logIns) {}
+    OnlineScreen(std::string who, std::vector<std::string>* got, int* logIns)
+        : who_(std::move(who)), got_(got), logIns_(logIns) {}
     void Start() override {
         NetCore::Configure([this] {
             NetCore::Subs()->OnOnlineChange.Subscribe(this, [this](int) { got_->push_back(who_); });
@@ -409,8 +410,9 @@ TEST_F(NetCoreTest, PlainHttpIsRefusedForAnyHostButThisMachine) {
     PumpFor(50ms);
     EXPECT_TRUE(ran);
     EXPECT_EQ(NetCore::conn(), nullptr);
-    EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
-                               "Refusing to connect to http://game.example.com: plain http is allowed only for a loopback host"));
+    EXPECT_TRUE(log().Contains(
+        engine::LogLevel::Error,
+        "Refusing to connect to http://game.example.com: plain http is allowed only for a loopback host"));
     EXPECT_EQ(NetCore::State(), ConnectionState::Disconnected);
 }
 
@@ -437,8 +439,8 @@ TEST_F(NetCoreTest, TheNetworkConfigurationFile) {
         {R"({"ServerType":1})", NetCore::ConnectionType::Local, nullptr, false},
         {R"({"ServerType":"Development","ServerUrl":"http://127.0.0.1:5000"})", NetCore::ConnectionType::Development,
          "http://127.0.0.1:5000", false},
-        {R"({"servertype":2,"serverurl":"https://my.server"})", NetCore::ConnectionType::Development, "https://my.server",
-         false},
+        {R"({"servertype":2,"serverurl":"https://my.server"})", NetCore::ConnectionType::Development,
+         "https://my.server", false},
         {R"({"ServerType":9})", NetCore::ConnectionType::Production, nullptr, true},
         {R"({"ServerUrl":5})", NetCore::ConnectionType::Production, nullptr, true},
         {"{broken", NetCore::ConnectionType::Production, nullptr, true},

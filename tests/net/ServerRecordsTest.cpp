@@ -6,8 +6,8 @@
 
 using namespace KorvaneServer::Multiplayer::Accounts;
 using namespace KorvaneServer::Dtos::Mapping;
-using KorvaneServer::Models::Database::PurchaseModel;
 using InGame::Game::Scoring::Mods::ModEnum;
+using KorvaneServer::Models::Database::PurchaseModel;
 namespace pj = platform::json;
 
 namespace {
@@ -95,11 +95,11 @@ TEST(ServerRecordsTest, AnAccountReadWithoutListsHasEmptyFriendsAndNoPurchases) 
 }
 
 TEST(ServerRecordsTest, AnAccountKeepsTicksExactAndNestedRecords) {
-    AccountData a = AccountData::FromJson(pj::Parse(
-        R"({"Id":7,"Nick":"Ann","InGameTimeTicks":9007199254740993,"SignUpTimeUtcTicks":638000000000000001,)"
-        R"("Friends":[{"Nick":"Bo","Friends":[{"Nick":"Cy"}]}],)"
-        R"("Notifications":[{"Id":4,"Type":3,"TargetNick":"Ann","RequesterNick":"Mod"}],)"
-        R"("Purchases":[{"Id":1,"ItemId":12,"Name":"Saber","Cost":300}],"SS":2,"S":1,"RP":99})"));
+    AccountData a = AccountData::FromJson(
+        pj::Parse(R"({"Id":7,"Nick":"Ann","InGameTimeTicks":9007199254740993,"SignUpTimeUtcTicks":638000000000000001,)"
+                  R"("Friends":[{"Nick":"Bo","Friends":[{"Nick":"Cy"}]}],)"
+                  R"("Notifications":[{"Id":4,"Type":3,"TargetNick":"Ann","RequesterNick":"Mod"}],)"
+                  R"("Purchases":[{"Id":1,"ItemId":12,"Name":"Saber","Cost":300}],"SS":2,"S":1,"RP":99})"));
     EXPECT_EQ(a.InGameTimeTicks, 9007199254740993LL);  // past a double's exact range
     EXPECT_EQ(a.SignUpTimeUtcTicks, 638000000000000001LL);
     ASSERT_EQ(a.Friends.size(), 1u);
@@ -127,12 +127,41 @@ TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers)
     std::vector<std::string> keys;
     pj::Json out = a.ToJson();
     for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "id", "nick", "password", "email", "role", "friends", "notifications", "inGameTimeTicks",
-                        "signUpTimeUtcTicks", "lastLoginTimeUtcTicks", "lastActiveTimeUtcTicks", "inGameTime",
-                        "signUpTimeUtc", "lastLoginTimeUtc", "lastActiveTimeUtc", "isOnline", "country", "allScore",
-                        "rp", "placeInRanking", "accuracy", "maxCombo", "hits", "misses", "ss", "s", "a", "b", "c",
-                        "d", "mapsPublished", "publishedMapsPlayed", "publishedMapsLiked", "coins", "purchases"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id",
+                                              "nick",
+                                              "password",
+                                              "email",
+                                              "role",
+                                              "friends",
+                                              "notifications",
+                                              "inGameTimeTicks",
+                                              "signUpTimeUtcTicks",
+                                              "lastLoginTimeUtcTicks",
+                                              "lastActiveTimeUtcTicks",
+                                              "inGameTime",
+                                              "signUpTimeUtc",
+                                              "lastLoginTimeUtc",
+                                              "lastActiveTimeUtc",
+                                              "isOnline",
+                                              "country",
+                                              "allScore",
+                                              "rp",
+                                              "placeInRanking",
+                                              "accuracy",
+                                              "maxCombo",
+                                              "hits",
+                                              "misses",
+                                              "ss",
+                                              "s",
+                                              "a",
+                                              "b",
+                                              "c",
+                                              "d",
+                                              "mapsPublished",
+                                              "publishedMapsPlayed",
+                                              "publishedMapsLiked",
+                                              "coins",
+                                              "purchases"}));
     EXPECT_EQ(out["inGameTime"], "01:30:05.0000005");
     EXPECT_EQ(out["signUpTimeUtc"], "2023-11-14T22:13:20Z");
     EXPECT_EQ(out["lastLoginTimeUtc"], "0001-01-01T00:00:00Z");
@@ -142,8 +171,8 @@ TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers)
 }
 
 TEST(ServerRecordsTest, OperationMessagesCarryTheAccountAsASharedRecord) {
-    OperationMessage m = OperationMessage::FromJson(
-        pj::Parse(R"({"type":2,"message":"LoggedIn","account":{"nick":"Ann","coins":5}})"));
+    OperationMessage m =
+        OperationMessage::FromJson(pj::Parse(R"({"type":2,"message":"LoggedIn","account":{"nick":"Ann","coins":5}})"));
     EXPECT_EQ(m.Type, OperationMessage::OperationType::Success);
     ASSERT_NE(m.Account, nullptr);
     EXPECT_EQ(m.Account->Coins, 5);

@@ -15,8 +15,8 @@ TEST(AsciiCaseTest, FoldsOnlyAsciiLetters) {
         {"/Hub/Negotiate", "/hub/negotiate", true},
         {"", "", true},
         {"abc", "abcd", false},
-        {"[", "{", false},          // 'Z' + 1 and 'z' + 1 are not letters
-        {"@", "`", false},          // nor 'A' - 1 and 'a' - 1
+        {"[", "{", false},                // 'Z' + 1 and 'z' + 1 are not letters
+        {"@", "`", false},                // nor 'A' - 1 and 'a' - 1
         {"\xC3\x89", "\xC3\xA9", false},  // É and é: UTF-8 stays as it is
     };
     for (const Case& c : cases) EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;

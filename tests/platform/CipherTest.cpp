@@ -13,7 +13,8 @@ namespace {
 
 std::vector<uint8_t> Hex(std::string_view hex) {
     std::vector<uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -79,7 +80,8 @@ std::vector<uint8_t> McryptCbc(const std::vector<uint8_t>& key, const std::vecto
     MCRYPT module = mcrypt_module_open(const_cast<char*>("rijndael-256"), nullptr, const_cast<char*>("cbc"), nullptr);
     EXPECT_TRUE(module != MCRYPT_FAILED);
     EXPECT_EQ(mcrypt_generic_init(module, const_cast<uint8_t*>(key.data()), static_cast<int>(key.size()),
-                                  const_cast<uint8_t*>(iv.data())), 0);
+                                  const_cast<uint8_t*>(iv.data())),
+              0);
     if (encrypt) {
         mcrypt_generic(module, data.data(), static_cast<int>(data.size()));
     } else {
@@ -131,14 +133,16 @@ TEST(CryptoTest, Base64RoundTripsAndRefusesWhatIsNotBase64) {
         std::string text;
         std::string encoded;
     };
-    for (const auto& c : std::vector<Case>{{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}}) {
         EXPECT_EQ(Base64Encode(Bytes(c.text)), c.encoded);
         auto decoded = Base64Decode(c.encoded);
         EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.text);
     }
     auto spaced = Base64Decode(" Zm9v\r\nYmFy ");
     EXPECT_EQ(std::string(spaced.begin(), spaced.end()), "foobar");
-    for (std::string bad : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "Zm 9"}) EXPECT_THROW(Base64Decode(bad), CryptoError) << bad;
+    for (std::string bad : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "Zm 9"})
+        EXPECT_THROW(Base64Decode(bad), CryptoError) << bad;
 }
 
 }  // namespace

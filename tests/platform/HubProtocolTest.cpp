@@ -65,10 +65,19 @@ TEST(HubMessages, DecodeWhatTheServerSends) {
 
 TEST(HubMessages, MalformedRecordsAreErrorsNotCrashes) {
     const char* cases[] = {
-        "", "not json", "[1]", "{}", R"({"type":"1"})", R"({"type":1,"arguments":[]})",
-        R"({"type":1,"target":"A"})", R"({"type":1,"target":"A","arguments":{}})",
-        R"({"type":1,"target":5,"arguments":[]})", R"({"type":3})", R"({"type":3,"invocationId":1})",
-        R"({"type":3,"invocationId":"1","result":1,"error":"both"})", R"({"type":7,"allowReconnect":"yes"})",
+        "",
+        "not json",
+        "[1]",
+        "{}",
+        R"({"type":"1"})",
+        R"({"type":1,"arguments":[]})",
+        R"({"type":1,"target":"A"})",
+        R"({"type":1,"target":"A","arguments":{}})",
+        R"({"type":1,"target":5,"arguments":[]})",
+        R"({"type":3})",
+        R"({"type":3,"invocationId":1})",
+        R"({"type":3,"invocationId":"1","result":1,"error":"both"})",
+        R"({"type":7,"allowReconnect":"yes"})",
         R"({"type":4,"target":"A","arguments":[]})",
     };
     for (const char* text : cases) EXPECT_THROW(DecodeMessage(text), HubError) << text;

@@ -19,9 +19,18 @@ Document Sample() {
     Reference root = doc.Add(ClassNode{});
     doc.root = root.id;
     Reference shared = doc.Add(StringNode{"shared — текст"});
-    Reference first = doc.Add(ClassNode{"Item", kLibrary, {{"label", TypeInfo::String(), shared}, {"n", TypeInfo::Of(PrimitiveType::Int32), int32_t{1}}}});
-    Reference second = doc.Add(ClassNode{"Item", kLibrary, {{"label", TypeInfo::String(), Null{}}, {"n", TypeInfo::Of(PrimitiveType::Int32), int32_t{-2}}}});
-    doc.objects.emplace(-5, ClassNode{"System.Pair", "", {{"key", TypeInfo::String(), shared}, {"value", TypeInfo::Of(PrimitiveType::Double), 2.5}}});
+    Reference first = doc.Add(
+        ClassNode{"Item",
+                  kLibrary,
+                  {{"label", TypeInfo::String(), shared}, {"n", TypeInfo::Of(PrimitiveType::Int32), int32_t{1}}}});
+    Reference second = doc.Add(
+        ClassNode{"Item",
+                  kLibrary,
+                  {{"label", TypeInfo::String(), Null{}}, {"n", TypeInfo::Of(PrimitiveType::Int32), int32_t{-2}}}});
+    doc.objects.emplace(
+        -5, ClassNode{"System.Pair",
+                      "",
+                      {{"key", TypeInfo::String(), shared}, {"value", TypeInfo::Of(PrimitiveType::Double), 2.5}}});
     ArrayNode items{TypeInfo::Class("Item", kLibrary), {first, Null{}, second}};
     items.items.insert(items.items.end(), 300, Null{});
     items.items.push_back(first);
@@ -125,7 +134,8 @@ TEST(NrbfTest, HostileStreamsAreRefusedWithoutHugeAllocations) {
     cases.push_back({"null run longer than its array", Bytes{}.u8(16).i32(1).i32(2).u8(13).u8(3).u8(11)});
     cases.push_back({"class claims 2^31 members", Bytes{}.u8(4).i32(1).str("C").i32(0x7FFFFFFF)});
     cases.push_back({"string length past the end", Bytes{}.u8(6).i32(1).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0x07)});
-    cases.push_back({"string length of six bytes", Bytes{}.u8(6).i32(1).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0)});
+    cases.push_back(
+        {"string length of six bytes", Bytes{}.u8(6).i32(1).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0)});
     cases.push_back({"metadata that does not exist", Bytes{}.u8(1).i32(1).i32(77).u8(11)});
     cases.push_back({"unknown library", Bytes{}.u8(5).i32(1).str("C").i32(0).i32(9).u8(11)});
     cases.push_back({"the same id twice", Bytes{}.u8(6).i32(1).str("a").u8(6).i32(1).str("b").u8(11)});
@@ -151,8 +161,7 @@ TEST(NrbfTest, RandomDamageNeverCrashes) {
         for (int k = 0; k < 4; ++k) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
         try {
             Read(damaged);
-        } catch (const NrbfError&) {
-        }
+        } catch (const NrbfError&) {}
     }
 }
 

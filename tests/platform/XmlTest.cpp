@@ -20,7 +20,9 @@ struct Inner {
     int32_t n = 0;
     bool operator==(const Inner&) const = default;
     template <typename Self, typename Visit>
-    static void Fields(Self& self, Visit&& field) { field("n", self.n); }
+    static void Fields(Self& self, Visit&& field) {
+        field("n", self.n);
+    }
 };
 
 struct Sample {
@@ -50,26 +52,49 @@ struct Sample {
 std::string Doc(std::string_view body) { return "<?xml version=\"1.0\"?>\n<Sample>" + std::string(body) + "</Sample>"; }
 
 TEST(XmlValueForms, FloatsUseTheShortestRoundTripText) {
-    struct Case { float value; const char* text; } cases[] = {
-        {0.1f, "0.1"}, {1e-7f, "1E-07"}, {3.4028235e38f, "3.4028235E+38"}, {-3.4028235e38f, "-3.4028235E+38"},
-        {0.0f, "0"}, {-0.0f, "-0"}, {1.0f / 3.0f, "0.33333334"}, {16777216.0f, "16777216"}, {123456789.0f, "123456790"},
-        {1e9f, "1E+09"}, {1e10f, "1E+10"}, {0.0001f, "0.0001"}, {0.00001f, "1E-05"}, {-2.5f, "-2.5"},
-        {std::numeric_limits<float>::denorm_min(), "1E-45"}, {123456.7f, "123456.7"},
-        {std::numeric_limits<float>::infinity(), "INF"}, {-std::numeric_limits<float>::infinity(), "-INF"},
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.1f, "0.1"},
+        {1e-7f, "1E-07"},
+        {3.4028235e38f, "3.4028235E+38"},
+        {-3.4028235e38f, "-3.4028235E+38"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1.0f / 3.0f, "0.33333334"},
+        {16777216.0f, "16777216"},
+        {123456789.0f, "123456790"},
+        {1e9f, "1E+09"},
+        {1e10f, "1E+10"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {-2.5f, "-2.5"},
+        {std::numeric_limits<float>::denorm_min(), "1E-45"},
+        {123456.7f, "123456.7"},
+        {std::numeric_limits<float>::infinity(), "INF"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFloat(c.value), c.text);
         float back = ParseFloat(c.text, "f");
-        if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(back));
-        else EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(c.value)) << c.text;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(back));
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(c.value)) << c.text;
     }
 }
 
 TEST(XmlValueForms, ReadersAcceptTheSerializersTextsAndNothingElse) {
-    struct FloatCase { const char* text; float value; } floats[] = {
-        {" 1.5\n", 1.5f}, {"+2", 2.0f}, {".5", 0.5f}, {"5.", 5.0f}, {"1e-07", 1e-7f}, {"3.40282347E+38", 3.4028235e38f},
-        {"1e-50", 0.0f}, {"Infinity", std::numeric_limits<float>::infinity()},
+    struct FloatCase {
+        const char* text;
+        float value;
+    } floats[] = {
+        {" 1.5\n", 1.5f}, {"+2", 2.0f},
+        {".5", 0.5f},     {"5.", 5.0f},
+        {"1e-07", 1e-7f}, {"3.40282347E+38", 3.4028235e38f},
+        {"1e-50", 0.0f},  {"Infinity", std::numeric_limits<float>::infinity()},
     };
     for (const auto& c : floats) EXPECT_EQ(ParseFloat(c.text, "f"), c.value) << c.text;
     for (const char* bad : {"", " ", "abc", "1,5", "inf", "nan", "1.5x", "0x10", "1e39", "--1", "+-1", "++1", "1 2"})
@@ -78,7 +103,8 @@ TEST(XmlValueForms, ReadersAcceptTheSerializersTextsAndNothingElse) {
     EXPECT_EQ(ParseInt32(" 42 ", "i"), 42);
     EXPECT_EQ(ParseInt32("+7", "i"), 7);
     EXPECT_EQ(ParseInt32("-2147483648", "i"), std::numeric_limits<int32_t>::min());
-    for (const char* bad : {"", "2147483648", "4.0", "0x1", "1e3", "- 1", "++1", "+-1"}) EXPECT_THROW(ParseInt32(bad, "i"), XmlError) << bad;
+    for (const char* bad : {"", "2147483648", "4.0", "0x1", "1e3", "- 1", "++1", "+-1"})
+        EXPECT_THROW(ParseInt32(bad, "i"), XmlError) << bad;
 
     EXPECT_TRUE(ParseBool(" true ", "b"));
     EXPECT_TRUE(ParseBool("1", "b"));
@@ -105,7 +131,8 @@ TEST(XmlValueForms, Base64RoundTripsAndRefusesBrokenText) {
     }
     EXPECT_EQ(EncodeBase64(Bytes{'M', 'a'}), "TWE=");
     EXPECT_EQ(DecodeBase64("TW\nFu\r\n IA==", "b"), (Bytes{'M', 'a', 'n', ' '}));
-    for (const char* bad : {"TWE", "T=WE", "TWE==", "TW*=", "TWE=TWE="}) EXPECT_THROW(DecodeBase64(bad, "b"), XmlError) << bad;
+    for (const char* bad : {"TWE", "T=WE", "TWE==", "TW*=", "TWE=TWE="})
+        EXPECT_THROW(DecodeBase64(bad, "b"), XmlError) << bad;
 }
 
 TEST(XmlWriter, WritesTheSerializersLayout) {
@@ -116,7 +143,8 @@ TEST(XmlWriter, WritesTheSerializersLayout) {
     s.shade = Shade::Dark;
     EXPECT_EQ(WriteDocument(s),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<Sample xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+              "<Sample xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
               "  <text>a &amp; &lt;b&gt; &#xD;\n</text>\n"
               "  <number>5</number>\n"
               "  <value>0</value>\n"
@@ -138,7 +166,7 @@ TEST(XmlWriter, WritesTheSerializersLayout) {
     s.text.reset();
     s.bytes.reset();
     std::string text = WriteDocument(s);
-    EXPECT_EQ(text.find("<text"), std::string::npos);   // null is left out
+    EXPECT_EQ(text.find("<text"), std::string::npos);  // null is left out
     EXPECT_EQ(text.find("<bytes"), std::string::npos);
     EXPECT_EQ(ReadDocument<Sample>(text), s);
 }
@@ -149,7 +177,10 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
     expected.number = -3;
     expected.shade = Shade::Dark;
     expected.items = {Inner{7}, Inner{8}};
-    struct Case { const char* what; std::string text; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
         {"reversed order, unknown elements",
          Doc("<items><Inner><n>7</n></Inner><Other/><Inner><n>8</n><extra><deep/></extra></Inner></items>"
              "<unknown><text>no</text></unknown><shade>Dark</shade><number>-3</number><text>hi there</text>")},
@@ -157,7 +188,8 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
          Doc("<!-- c --><text>hi<!-- c --><![CDATA[ there]]></text><number> -3 </number><shade>Dark</shade>"
              "<items><Inner><n>7</n></Inner></items><items><Inner><n>8</n></Inner></items>")},
         {"a BOM and CRLF",
-         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Sample>\r\n<text>hi there</text>\r\n<number>-3</number>"
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Sample>\r\n<text>hi "
+         "there</text>\r\n<number>-3</number>"
          "<shade>Dark</shade><items><Inner><n>7</n></Inner><Inner><n>8</n></Inner></items></Sample>\r\n"},
         {"the first of a repeated value, foreign namespace skipped",
          Doc("<text>hi there</text><text>second</text><number xmlns=\"urn:other\">9</number><number>-3</number>"
@@ -175,7 +207,10 @@ TEST(XmlReader, AcceptsAnyOrderUnknownElementsAndAnyWellFormedLayout) {
 }
 
 TEST(XmlReader, DecodesReferencesLineEndsAndDeclarations) {
-    struct Case { std::string body; std::string text; } cases[] = {
+    struct Case {
+        std::string body;
+        std::string text;
+    } cases[] = {
         {"<text>&lt;&#x41;&#66;&quot;&apos;&amp;&gt;</text>", "<AB\"'&>"},
         {"<text>a\r\nb\rc&#xD;</text>", "a\nb\nc\r"},
         {"<text>&#x1F3B5;&#233;</text>", "\U0001F3B5\u00E9"},
@@ -188,7 +223,7 @@ TEST(XmlReader, DecodesReferencesLineEndsAndDeclarations) {
 
 TEST(XmlReader, MissingElementsKeepTheirConstructedValues) {
     Sample read = ReadDocument<Sample>(Doc("<text />"));
-    EXPECT_EQ(read.text, "");  // empty, not null
+    EXPECT_EQ(read.text, "");                                                 // empty, not null
     EXPECT_EQ(ReadDocument<Sample>(Doc("<text> &#x20;\n</text>")).text, "");  // as .NET reads white space alone
     EXPECT_EQ(ReadDocument<Sample>(Doc("<text> a </text>")).text, " a ");
     EXPECT_EQ(read.number, 5);
@@ -198,14 +233,34 @@ TEST(XmlReader, MissingElementsKeepTheirConstructedValues) {
 
 TEST(XmlReader, FailsAsAWholeOnBrokenDocumentsAndBadValues) {
     const std::string bad[] = {
-        "", "<Sample>", "<?xml version=\"1.0\"?><Sample><text>a</Sample>", "<Other/>", "<sample/>",
-        "<Sample xmlns=\"urn:other\"/>", "<Sample/><Sample/>",
-        Doc("<number>five</number>"), Doc("<value>1,5</value>"), Doc("<shade>dark</shade>"), Doc("<shade> Dark</shade>"),
-        Doc("<text>a<b/></text>"), Doc("<bytes>@@@@</bytes>"), Doc("<items><Inner><n>x</n></Inner></items>"),
-        Doc("<one><n>1.5</n></one>"), Doc("<text>a&#0;b</text>"), Doc(std::string("<text>a\0b</text>", 16)),
-        Doc("<text>&unknown;</text>"), Doc("<text>&#xD800;</text>"), Doc("<text>&#x110000;</text>"), Doc("<text>a & b</text>"),
-        Doc("<text>a</txt>"), Doc("<text a=b>x</text>"), Doc("<text a=\"<\">x</text>"), Doc("<!DOCTYPE x><text/>"),
-        Doc("<![CDATA[x]]"), "\xFF\xFE<\0", "<Sample><!-- open",
+        "",
+        "<Sample>",
+        "<?xml version=\"1.0\"?><Sample><text>a</Sample>",
+        "<Other/>",
+        "<sample/>",
+        "<Sample xmlns=\"urn:other\"/>",
+        "<Sample/><Sample/>",
+        Doc("<number>five</number>"),
+        Doc("<value>1,5</value>"),
+        Doc("<shade>dark</shade>"),
+        Doc("<shade> Dark</shade>"),
+        Doc("<text>a<b/></text>"),
+        Doc("<bytes>@@@@</bytes>"),
+        Doc("<items><Inner><n>x</n></Inner></items>"),
+        Doc("<one><n>1.5</n></one>"),
+        Doc("<text>a&#0;b</text>"),
+        Doc(std::string("<text>a\0b</text>", 16)),
+        Doc("<text>&unknown;</text>"),
+        Doc("<text>&#xD800;</text>"),
+        Doc("<text>&#x110000;</text>"),
+        Doc("<text>a & b</text>"),
+        Doc("<text>a</txt>"),
+        Doc("<text a=b>x</text>"),
+        Doc("<text a=\"<\">x</text>"),
+        Doc("<!DOCTYPE x><text/>"),
+        Doc("<![CDATA[x]]"),
+        "\xFF\xFE<\0",
+        "<Sample><!-- open",
     };
     for (const auto& text : bad) EXPECT_THROW(ReadDocument<Sample>(text), XmlError) << text;
 }

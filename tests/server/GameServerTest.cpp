@@ -51,7 +51,8 @@ TEST_F(GameServerTest, NegotiateAnswersVersionOneWithAnIdAndASecretToken) {
     EXPECT_EQ(reply["negotiateVersion"], 1);
     EXPECT_FALSE(reply["connectionId"].get<std::string>().empty());
     EXPECT_NE(reply["connectionToken"], reply["connectionId"]);
-    EXPECT_EQ(reply["availableTransports"].dump(), R"([{"transport":"WebSockets","transferFormats":["Text","Binary"]}])");
+    EXPECT_EQ(reply["availableTransports"].dump(),
+              R"([{"transport":"WebSockets","transferFormats":["Text","Binary"]}])");
     EXPECT_EQ(client->Request("GET", "/GameHub/negotiate").status, 405);
 }
 
@@ -113,7 +114,8 @@ TEST_F(GameServerTest, EventsReachOneConnectionAnAccountOrAll) {
 
 TEST_F(GameServerTest, RawFramesGoOutExactlyAsGiven) {
     auto client = Connected();
-    ASSERT_TRUE(server->SendRawFrames(client->connectionId(), {R"({"type":1,"tar)", R"(get":"A","arguments":[]})" + RS}));
+    ASSERT_TRUE(
+        server->SendRawFrames(client->connectionId(), {R"({"type":1,"tar)", R"(get":"A","arguments":[]})" + RS}));
     EXPECT_EQ(client->Read(5s), R"({"type":1,"tar)");
     EXPECT_EQ(client->Read(5s), R"(get":"A","arguments":[]})" + RS);
 }
@@ -157,7 +159,8 @@ TEST_F(GameServerTest, FaultsRefuseNegotiationTheSocketOrTheHandshake) {
     faults = {};
     faults.negotiateError = "Come back later";
     server->SetFaults(faults);
-    EXPECT_EQ(Client()->Request("POST", "/GameHub/negotiate?negotiateVersion=1").body, R"({"error":"Come back later"})");
+    EXPECT_EQ(Client()->Request("POST", "/GameHub/negotiate?negotiateVersion=1").body,
+              R"({"error":"Come back later"})");
 
     faults = {};
     faults.socketStatus = 403;
@@ -184,7 +187,8 @@ TEST_F(GameServerTest, ARedirectIsAnsweredUntilTheNegotiationCarriesItsToken) {
     auto client = Client();
     EXPECT_EQ(client->Request("POST", "/GameHub/negotiate?negotiateVersion=1").body,
               R"({"url":")" + server->hubUrl() + R"(","accessToken":"tok"})");
-    auto answer = client->Request("POST", "/GameHub/negotiate?negotiateVersion=1", "", {{"Authorization", "Bearer tok"}});
+    auto answer =
+        client->Request("POST", "/GameHub/negotiate?negotiateVersion=1", "", {{"Authorization", "Bearer tok"}});
     EXPECT_TRUE(pj::Parse(answer.body).contains("connectionToken"));
     EXPECT_EQ(server->requests().back().authorization, "Bearer tok");
 }
@@ -248,7 +252,8 @@ TEST_F(GameServerTest, TheControlRoutesDriveTheHubFromAnotherProcess) {
     ASSERT_TRUE(server->WaitForOpenConnections(1));
     auto control = Client();
     std::string id = client->connectionId();
-    EXPECT_EQ(control->Request("POST", "/__control/bind", R"({"connectionId":")" + id + R"(","nick":"Ann"})").status, 200);
+    EXPECT_EQ(control->Request("POST", "/__control/bind", R"({"connectionId":")" + id + R"(","nick":"Ann"})").status,
+              200);
     ASSERT_TRUE(client->Send(R"({"type":1,"invocationId":"0","target":"Test_ActFor","arguments":["Ann"]})" + RS));
     EXPECT_EQ(client->ReadMessage(3, 5s), R"({"type":3,"invocationId":"0","result":"Ann"})");
 
@@ -260,12 +265,14 @@ TEST_F(GameServerTest, TheControlRoutesDriveTheHubFromAnotherProcess) {
     EXPECT_EQ(calls[0]["target"], "Test_ActFor");
     EXPECT_EQ(calls[0]["account"], "Ann");
 
-    EXPECT_EQ(control->Request("POST", "/__control/push",
-                               R"({"connectionId":")" + id + R"(","target":"OnTest","arguments":[1]})")
+    EXPECT_EQ(control
+                  ->Request("POST", "/__control/push",
+                            R"({"connectionId":")" + id + R"(","target":"OnTest","arguments":[1]})")
                   .status,
               200);
     EXPECT_EQ(client->ReadMessage(1, 5s), R"({"type":1,"target":"OnTest","arguments":[1]})");
-    EXPECT_EQ(control->Request("POST", "/__control/push", R"({"connectionId":"nobody","target":"OnTest"})").status, 404);
+    EXPECT_EQ(control->Request("POST", "/__control/push", R"({"connectionId":"nobody","target":"OnTest"})").status,
+              404);
     EXPECT_EQ(control->Request("POST", "/__control/push", R"({"arguments":[]})").status, 400);
     EXPECT_EQ(control->Request("POST", "/__control/faults", R"({"stall":"sideways"})").status, 400);
 
@@ -297,8 +304,8 @@ TEST(GameServerOptionsTest, AServerForPlayKeepsNoLogOfWhatClientsSent) {
     server.Start();
     RawHubClient client(server.port());
     ASSERT_TRUE(client.Connect());
-    ASSERT_TRUE(client.Send(std::string(R"({"type":1,"invocationId":"0","target":"Test_Echo","arguments":["pass"]})") +
-                            RS));
+    ASSERT_TRUE(
+        client.Send(std::string(R"({"type":1,"invocationId":"0","target":"Test_Echo","arguments":["pass"]})") + RS));
     EXPECT_TRUE(client.ReadMessage(3, 5s).has_value());
     EXPECT_TRUE(server.calls().empty());
     EXPECT_TRUE(server.requests().empty());

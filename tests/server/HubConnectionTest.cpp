@@ -168,8 +168,8 @@ TEST_F(HubConnectionTest, StreamingIsRefusedWithAnError) {
 }
 
 TEST_F(HubConnectionTest, UnreadableMessagesCloseTheConnectionWithAnError) {
-    for (const std::string bad : {"{\"type\":1,", "[1,2]", R"({"target":"x"})", R"({"type":1,"target":"X"})",
-                                  R"({"type":"1"})"}) {
+    for (const std::string bad :
+         {"{\"type\":1,", "[1,2]", R"({"target":"x"})", R"({"type":1,"target":"X"})", R"({"type":"1"})"}) {
         SCOPED_TRACE(bad);
         Fresh();
         Handshake();

@@ -30,7 +30,9 @@ public:
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Seconds.
-    float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples()) / frequency_) : 0.0f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples()) / frequency_) : 0.0f;
+    }
 
     // Interleaved samples from frame `offsetSamples` on. Returns false (and copies nothing) when the
     // range does not lie inside the clip.

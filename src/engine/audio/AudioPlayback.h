@@ -69,8 +69,7 @@ public:
     // std::invalid_argument for a bin count that is not a power of two in [64, 8192] or a channel
     // the output does not have.
     void GetSpectrumData(float* out, std::size_t bins, int channel, FFTWindow window) const;
-    void GetSpectrumData(std::vector<float>& out, int channel, FFTWindow window) const
-    {
+    void GetSpectrumData(std::vector<float>& out, int channel, FFTWindow window) const {
         GetSpectrumData(out.data(), out.size(), channel, window);
     }
     // The last `count` output samples of `channel`, oldest first (count at most kHistoryFrames).
@@ -99,7 +98,7 @@ private:
 
     std::vector<float> history_;  // ring of kHistoryFrames interleaved frames
     int historyChannels_ = 0;
-    std::size_t historyHead_ = 0;  // next frame to write
+    std::size_t historyHead_ = 0;   // next frame to write
     std::size_t silentFrames_ = 0;  // trailing frames of silence, to skip needless writes
     std::vector<float> scratch_;
 };

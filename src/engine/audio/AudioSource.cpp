@@ -5,8 +5,7 @@ namespace engine {
 AudioSource::AudioSource() : playback_(std::make_unique<AudioPlayback>()) {}
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other), playOnAwake(other.playOnAwake), playback_(std::make_unique<AudioPlayback>())
-{
+    : Component(other), playOnAwake(other.playOnAwake), playback_(std::make_unique<AudioPlayback>()) {
     playback_->setClip(other.clip());
     playback_->setPitch(other.pitch());
     playback_->setVolume(other.volume());
@@ -16,15 +15,10 @@ AudioSource::AudioSource(const AudioSource& other)
 
 AudioSource::~AudioSource() = default;
 
-void AudioSource::OnEnable()
-{
-    if (playOnAwake)
-        playback_->Play();
+void AudioSource::OnEnable() {
+    if (playOnAwake) playback_->Play();
 }
 
-void AudioSource::OnDisable()
-{
-    playback_->Stop();
-}
+void AudioSource::OnDisable() { playback_->Stop(); }
 
 }  // namespace engine

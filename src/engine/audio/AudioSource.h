@@ -42,14 +42,19 @@ public:
     bool loop() const { return playback_->loop(); }
     void setLoop(bool loop) { playback_->setLoop(loop); }
 
-    void PlayOneShot(AudioClipPtr clip, float volumeScale = 1.0f) { playback_->PlayOneShot(std::move(clip), volumeScale); }
+    void PlayOneShot(AudioClipPtr clip, float volumeScale = 1.0f) {
+        playback_->PlayOneShot(std::move(clip), volumeScale);
+    }
 
-    void GetSpectrumData(float* out, std::size_t bins, int channel, FFTWindow window) const
-    {
+    void GetSpectrumData(float* out, std::size_t bins, int channel, FFTWindow window) const {
         playback_->GetSpectrumData(out, bins, channel, window);
     }
-    void GetSpectrumData(std::vector<float>& out, int channel, FFTWindow window) const { playback_->GetSpectrumData(out, channel, window); }
-    void GetOutputData(float* out, std::size_t count, int channel) const { playback_->GetOutputData(out, count, channel); }
+    void GetSpectrumData(std::vector<float>& out, int channel, FFTWindow window) const {
+        playback_->GetSpectrumData(out, channel, window);
+    }
+    void GetOutputData(float* out, std::size_t count, int channel) const {
+        playback_->GetOutputData(out, count, channel);
+    }
     void GetOutputData(std::vector<float>& out, int channel) const { playback_->GetOutputData(out, channel); }
 
     AudioPlayback& playback() { return *playback_; }

@@ -26,14 +26,12 @@ struct Cache {
     std::vector<kiss_fft_cpx> bins;
 };
 
-Cache& ThreadCache()
-{
+Cache& ThreadCache() {
     thread_local Cache cache;
     return cache;
 }
 
-std::vector<float> MakeWindow(FFTWindow window, std::size_t length)
-{
+std::vector<float> MakeWindow(FFTWindow window, std::size_t length) {
     std::vector<float> w(length, 1.0f);
     const double m = static_cast<double>(length - 1);
     const double pi2 = 2.0 * std::numbers::pi;
@@ -42,12 +40,24 @@ std::vector<float> MakeWindow(FFTWindow window, std::size_t length)
         const double c1 = std::cos(pi2 * n / m), c2 = std::cos(2.0 * pi2 * n / m), c3 = std::cos(3.0 * pi2 * n / m);
         double v = 1.0;
         switch (window) {
-        case FFTWindow::Rectangular: v = 1.0; break;
-        case FFTWindow::Triangle: v = 1.0 - std::abs((2.0 * n - m) / static_cast<double>(length)); break;
-        case FFTWindow::Hamming: v = 0.54 - 0.46 * c1; break;
-        case FFTWindow::Hanning: v = 0.5 - 0.5 * c1; break;
-        case FFTWindow::Blackman: v = 0.42 - 0.5 * c1 + 0.08 * c2; break;
-        case FFTWindow::BlackmanHarris: v = 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3; break;
+            case FFTWindow::Rectangular:
+                v = 1.0;
+                break;
+            case FFTWindow::Triangle:
+                v = 1.0 - std::abs((2.0 * n - m) / static_cast<double>(length));
+                break;
+            case FFTWindow::Hamming:
+                v = 0.54 - 0.46 * c1;
+                break;
+            case FFTWindow::Hanning:
+                v = 0.5 - 0.5 * c1;
+                break;
+            case FFTWindow::Blackman:
+                v = 0.42 - 0.5 * c1 + 0.08 * c2;
+                break;
+            case FFTWindow::BlackmanHarris:
+                v = 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3;
+                break;
         }
         w[i] = static_cast<float>(v);
     }
@@ -56,34 +66,29 @@ std::vector<float> MakeWindow(FFTWindow window, std::size_t length)
 
 }  // namespace
 
-bool Spectrum::IsValidBinCount(std::size_t bins)
-{
+bool Spectrum::IsValidBinCount(std::size_t bins) {
     return bins >= kMinBins && bins <= kMaxBins && (bins & (bins - 1)) == 0;
 }
 
-const std::vector<float>& Spectrum::Window(FFTWindow window, std::size_t length)
-{
+const std::vector<float>& Spectrum::Window(FFTWindow window, std::size_t length) {
     auto& windows = ThreadCache().windows;
     auto key = std::make_pair(window, length);
     auto it = windows.find(key);
-    if (it == windows.end())
-        it = windows.emplace(key, MakeWindow(window, length)).first;
+    if (it == windows.end()) it = windows.emplace(key, MakeWindow(window, length)).first;
     return it->second;
 }
 
-double Spectrum::CoherentGain(FFTWindow window, std::size_t length)
-{
+double Spectrum::CoherentGain(FFTWindow window, std::size_t length) {
     const auto& w = Window(window, length);
     double sum = 0.0;
-    for (float v : w)
-        sum += v;
+    for (float v : w) sum += v;
     return sum / static_cast<double>(length);
 }
 
-void Spectrum::Compute(const float* samples, std::size_t bins, FFTWindow window, float* out)
-{
+void Spectrum::Compute(const float* samples, std::size_t bins, FFTWindow window, float* out) {
     if (!IsValidBinCount(bins))
-        throw std::invalid_argument("spectrum bin count must be a power of two from 64 to 8192, got " + std::to_string(bins));
+        throw std::invalid_argument("spectrum bin count must be a power of two from 64 to 8192, got " +
+                                    std::to_string(bins));
     const std::size_t size = 2 * bins;
     Cache& cache = ThreadCache();
     auto plan = cache.plans.find(size);
@@ -92,12 +97,10 @@ void Spectrum::Compute(const float* samples, std::size_t bins, FFTWindow window,
     const auto& w = Window(window, size);
     cache.windowed.resize(size);
     cache.bins.resize(bins + 1);
-    for (std::size_t i = 0; i < size; ++i)
-        cache.windowed[i] = samples[i] * w[i];
+    for (std::size_t i = 0; i < size; ++i) cache.windowed[i] = samples[i] * w[i];
     kiss_fftr(plan->second.get(), cache.windowed.data(), cache.bins.data());
     const float scale = 1.0f / static_cast<float>(size);
-    for (std::size_t k = 0; k < bins; ++k)
-        out[k] = std::hypot(cache.bins[k].r, cache.bins[k].i) * scale;
+    for (std::size_t k = 0; k < bins; ++k) out[k] = std::hypot(cache.bins[k].r, cache.bins[k].i) * scale;
 }
 
 }  // namespace engine

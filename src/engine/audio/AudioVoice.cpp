@@ -4,10 +4,9 @@
 
 namespace engine {
 
-AudioVoice::Outcome AudioVoice::Render(float* out, std::size_t frames, int channels, int rate, float pitch, float gain)
-{
-    if (!playing || !clip)
-        return Outcome::Continues;
+AudioVoice::Outcome AudioVoice::Render(float* out, std::size_t frames, int channels, int rate, float pitch,
+                                       float gain) {
+    if (!playing || !clip) return Outcome::Continues;
     const std::size_t length = clip->samples();
     const int clipChannels = clip->channels();
     if (length == 0) {
@@ -16,8 +15,7 @@ AudioVoice::Outcome AudioVoice::Render(float* out, std::size_t frames, int chann
         return Outcome::ReachedEnd;
     }
     const double step = static_cast<double>(pitch) * clip->frequency() / static_cast<double>(rate);
-    if (step == 0.0)
-        return Outcome::Continues;
+    if (step == 0.0) return Outcome::Continues;
     const float* data = clip->frames();
     const double end = static_cast<double>(length);
 
@@ -39,22 +37,18 @@ AudioVoice::Outcome AudioVoice::Render(float* out, std::size_t frames, int chann
         const std::size_t i = static_cast<std::size_t>(position);
         const float frac = static_cast<float>(position - static_cast<double>(i));
         std::size_t next = i + 1;
-        if (next >= length)
-            next = loop ? 0 : i;
+        if (next >= length) next = loop ? 0 : i;
         const float* a = data + i * static_cast<std::size_t>(clipChannels);
         const float* b = data + next * static_cast<std::size_t>(clipChannels);
         float* o = out + f * static_cast<std::size_t>(channels);
         if (clipChannels == channels) {
-            for (int c = 0; c < channels; ++c)
-                o[c] += (a[c] + (b[c] - a[c]) * frac) * gain;
+            for (int c = 0; c < channels; ++c) o[c] += (a[c] + (b[c] - a[c]) * frac) * gain;
         } else if (clipChannels == 1) {
             const float v = (a[0] + (b[0] - a[0]) * frac) * gain;
-            for (int c = 0; c < channels; ++c)
-                o[c] += v;
+            for (int c = 0; c < channels; ++c) o[c] += v;
         } else if (channels == 1) {
             float sum = 0.0f;
-            for (int c = 0; c < clipChannels; ++c)
-                sum += a[c] + (b[c] - a[c]) * frac;
+            for (int c = 0; c < clipChannels; ++c) sum += a[c] + (b[c] - a[c]) * frac;
             o[0] += sum / static_cast<float>(clipChannels) * gain;
         } else {
             for (int c = 0; c < channels; ++c) {

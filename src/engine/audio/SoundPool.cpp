@@ -7,18 +7,13 @@
 
 namespace engine {
 
-SoundPool::SoundPool(int streamCount, AudioMixer& mixer) : mixer_(mixer), streamCount_(std::max(streamCount, 1))
-{
+SoundPool::SoundPool(int streamCount, AudioMixer& mixer) : mixer_(mixer), streamCount_(std::max(streamCount, 1)) {
     mixer_.Add(this);
 }
 
-SoundPool::~SoundPool()
-{
-    mixer_.Remove(this);
-}
+SoundPool::~SoundPool() { mixer_.Remove(this); }
 
-int SoundPool::Load(const std::string& path)
-{
+int SoundPool::Load(const std::string& path) {
     AudioClipPtr clip;
     try {
         clip = AudioClip::LoadFromFile(path);
@@ -36,12 +31,10 @@ int SoundPool::Load(const std::string& path)
     return id;
 }
 
-int SoundPool::Play(int soundId, float volume)
-{
+int SoundPool::Play(int soundId, float volume) {
     std::lock_guard lock(mixer_.mutex());
     auto it = sounds_.find(soundId);
-    if (released_ || it == sounds_.end())
-        return 0;
+    if (released_ || it == sounds_.end()) return 0;
     if (static_cast<int>(streams_.size()) >= streamCount_)
         streams_.erase(streams_.begin(), streams_.begin() + (static_cast<int>(streams_.size()) - streamCount_ + 1));
     const int id = nextStreamId_++;
@@ -50,51 +43,42 @@ int SoundPool::Play(int soundId, float volume)
     return id;
 }
 
-void SoundPool::Stop(int streamId)
-{
+void SoundPool::Stop(int streamId) {
     std::lock_guard lock(mixer_.mutex());
     std::erase_if(streams_, [streamId](const Stream& s) { return s.id == streamId; });
 }
 
-bool SoundPool::Unload(int soundId)
-{
+bool SoundPool::Unload(int soundId) {
     std::lock_guard lock(mixer_.mutex());
     return sounds_.erase(soundId) > 0;
 }
 
-void SoundPool::Release()
-{
+void SoundPool::Release() {
     std::lock_guard lock(mixer_.mutex());
     streams_.clear();
     sounds_.clear();
     released_ = true;
 }
 
-bool SoundPool::isReleased() const
-{
+bool SoundPool::isReleased() const {
     std::lock_guard lock(mixer_.mutex());
     return released_;
 }
 
-int SoundPool::activeStreams() const
-{
+int SoundPool::activeStreams() const {
     std::lock_guard lock(mixer_.mutex());
     return static_cast<int>(streams_.size());
 }
 
-std::vector<int> SoundPool::activeStreamIds() const
-{
+std::vector<int> SoundPool::activeStreamIds() const {
     std::lock_guard lock(mixer_.mutex());
     std::vector<int> ids;
-    for (const Stream& s : streams_)
-        ids.push_back(s.id);
+    for (const Stream& s : streams_) ids.push_back(s.id);
     return ids;
 }
 
-void SoundPool::Render(float* out, std::size_t frames, int channels, int rate)
-{
-    for (Stream& s : streams_)
-        s.voice.Render(out, frames, channels, rate, 1.0f, s.volume);
+void SoundPool::Render(float* out, std::size_t frames, int channels, int rate) {
+    for (Stream& s : streams_) s.voice.Render(out, frames, channels, rate, 1.0f, s.volume);
     std::erase_if(streams_, [](const Stream& s) { return !s.voice.playing; });
 }
 

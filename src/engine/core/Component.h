@@ -53,9 +53,12 @@ public:
     // Enabled, on an object active in the hierarchy, and not destroyed.
     bool isActiveAndEnabled() const { return enableCalled_ && !destroyed(); }
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     // Routines belong to this component: they end when it is destroyed or its object is
     // deactivated (disabling the component alone does not stop them). A routine runs at once up to

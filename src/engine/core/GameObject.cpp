@@ -64,8 +64,10 @@ Scene GameObject::scene() const {
     const GameObject* root = transform_->root()->gameObject();
     Scene scene;
     scene.handle = root->sceneHandle_;
-    if (scene.handle == kPersistentSceneHandle) scene.name = "DontDestroyOnLoad";
-    else if (Scene active = SceneManager::GetActiveScene(); active.handle == scene.handle) scene.name = active.name;
+    if (scene.handle == kPersistentSceneHandle)
+        scene.name = "DontDestroyOnLoad";
+    else if (Scene active = SceneManager::GetActiveScene(); active.handle == scene.handle)
+        scene.name = active.name;
     return scene;
 }
 

@@ -69,21 +69,26 @@ public:
         return raw;
     }
 
-    template <class T> T* GetComponent() const {
+    template <class T>
+    T* GetComponent() const {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponents() const {
+    template <class T>
+    std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
         return found;
     }
     // Searches this object and then its descendants depth-first in sibling order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -97,7 +102,8 @@ private:
     friend class Transform;
     using CloneFunction = Component* (*)(const Component&);
 
-    template <class T> static Component* CloneAs(const Component& original) {
+    template <class T>
+    static Component* CloneAs(const Component& original) {
         if constexpr (IsCloneable<T>())
             return new T(static_cast<const T&>(original));
         else
@@ -150,7 +156,6 @@ template <class T>
 T* Instantiate(const T* original, Transform* parent = nullptr);
 
 }  // namespace engine
-
 
 namespace engine {
 
@@ -214,11 +219,18 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+template <class T>
+T* Component::GetComponentInParent() const {
+    return gameObject_->GetComponentInParent<T>();
+}
 
 }  // namespace engine
 

@@ -291,7 +291,8 @@ void Lifecycle::DestroyObject(Object* object, bool immediate) {
         }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
-            Log::Error("A Transform cannot be destroyed on its own; destroy its object \"" + c->gameObject()->name + "\"");
+            Log::Error("A Transform cannot be destroyed on its own; destroy its object \"" + c->gameObject()->name +
+                       "\"");
             return;
         }
         if (!c->destroyed()) {

@@ -66,8 +66,7 @@ private:
 
 class Cloner {
 public:
-    static GameObject* Clone(const GameObject* original, Transform* parent, const Component* find,
-                             Component** found);
+    static GameObject* Clone(const GameObject* original, Transform* parent, const Component* find, Component** found);
 };
 
 }  // namespace engine

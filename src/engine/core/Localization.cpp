@@ -33,9 +33,12 @@ std::string Unescape(std::string_view cell) {
             continue;
         }
         char next = cell[++i];
-        if (next == 'n') out += '\n';
-        else if (next == 't') out += '\t';
-        else if (next == '\\') out += '\\';
+        if (next == 'n')
+            out += '\n';
+        else if (next == 't')
+            out += '\t';
+        else if (next == '\\')
+            out += '\\';
         else {
             out += '\\';
             out += next;
@@ -77,7 +80,9 @@ void Parse(Table& t, std::string_view text) {
         }
         std::string key(cells[0]);
         if (key.empty()) continue;
-        if (t.rows.count(key)) Log::Warning("Localisation key \"" + key + "\" appears twice; line " + std::to_string(lineNumber) + " wins");
+        if (t.rows.count(key))
+            Log::Warning("Localisation key \"" + key + "\" appears twice; line " + std::to_string(lineNumber) +
+                         " wins");
         std::vector<std::string> texts;
         for (std::size_t i = 1; i < cells.size() && i <= t.languages.size(); ++i) texts.push_back(Unescape(cells[i]));
         t.rows[key] = std::move(texts);

@@ -74,8 +74,9 @@ public:
     }
 
     Object* object() const {
-        return life_ && !life_->destroyed.load(std::memory_order_relaxed) ? life_->object.load(std::memory_order_relaxed)
-                                                                          : nullptr;
+        return life_ && !life_->destroyed.load(std::memory_order_relaxed)
+                   ? life_->object.load(std::memory_order_relaxed)
+                   : nullptr;
     }
     // The object the handle was set to, even when destroyed (null once it is freed).
     Object* target() const { return life_ ? life_->object.load(std::memory_order_relaxed) : nullptr; }
@@ -126,8 +127,10 @@ public:
 
 private:
     static Object* ToObject(T* object) {
-        if constexpr (std::is_base_of_v<Object, T>) return object;
-        else return dynamic_cast<Object*>(object);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return object;
+        else
+            return dynamic_cast<Object*>(object);
     }
     T* ptr_ = nullptr;
 };

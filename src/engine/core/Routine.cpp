@@ -71,7 +71,8 @@ void Finish(RoutineEntry* e) {
 }
 
 std::string OwnerName(const RoutineEntry* e) {
-    return e->ownerLife && e->ownerLife->object && e->owner->gameObject() ? e->owner->gameObject()->name : std::string("?");
+    return e->ownerLife && e->ownerLife->object && e->owner->gameObject() ? e->owner->gameObject()->name
+                                                                          : std::string("?");
 }
 
 void Resume(RoutineEntry* e) {
@@ -112,13 +113,20 @@ bool Ready(RoutineEntry* e, bool endOfFrame) {
     if (endOfFrame || Time::frameCount() <= e->frame) return false;
     switch (e->wait) {
         case Wait::None:
-        case Wait::NextFrame: return true;
-        case Wait::GameTime: return Time::timeAsDouble() + kTimeSlack >= e->due;
-        case Wait::RealTime: return Time::realtimeAsDouble() + kTimeSlack >= e->due;
-        case Wait::Until: return e->condition();
-        case Wait::While: return !e->condition();
-        case Wait::Other: return !e->other || e->other->done;
-        case Wait::EndOfFrame: break;
+        case Wait::NextFrame:
+            return true;
+        case Wait::GameTime:
+            return Time::timeAsDouble() + kTimeSlack >= e->due;
+        case Wait::RealTime:
+            return Time::realtimeAsDouble() + kTimeSlack >= e->due;
+        case Wait::Until:
+            return e->condition();
+        case Wait::While:
+            return !e->condition();
+        case Wait::Other:
+            return !e->other || e->other->done;
+        case Wait::EndOfFrame:
+            break;
     }
     return false;
 }
@@ -162,7 +170,9 @@ bool RoutineHandle::await_suspend(std::coroutine_handle<>) const {
     return true;
 }
 
-bool WaitForNextFrame::await_suspend(std::coroutine_handle<>) const { return SetWait("WaitForNextFrame", Wait::NextFrame); }
+bool WaitForNextFrame::await_suspend(std::coroutine_handle<>) const {
+    return SetWait("WaitForNextFrame", Wait::NextFrame);
+}
 
 bool WaitForEndOfFrame::await_suspend(std::coroutine_handle<>) const {
     if (!SetWait("WaitForEndOfFrame", Wait::EndOfFrame)) return false;

@@ -37,10 +37,13 @@ struct RoutineState {
 };
 }  // namespace detail
 
-template <class T> struct WaitForTask;
+template <class T>
+struct WaitForTask;
 namespace detail {
-template <class A> struct IsTask : std::false_type {};
-template <class T> struct IsTask<Task<T>> : std::true_type {};
+template <class A>
+struct IsTask : std::false_type {};
+template <class T>
+struct IsTask<Task<T>> : std::true_type {};
 }  // namespace detail
 
 class Routine {
@@ -49,10 +52,8 @@ public:
         // A task awaited inside a routine is polled in the routine passes, so the routine keeps
         // its place in the frame.
         template <class A>
-            requires(!detail::IsTask<std::remove_cvref_t<A>>::value)
-        A&& await_transform(A&& awaitable) noexcept {
-            return std::forward<A>(awaitable);
-        }
+        requires(!detail::IsTask<std::remove_cvref_t<A>>::value) A && await_transform(A&& awaitable)
+        noexcept { return std::forward<A>(awaitable); }
         template <class T>
         WaitForTask<T> await_transform(const Task<T>& task) {
             return WaitForTask<T>{task};

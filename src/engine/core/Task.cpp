@@ -15,16 +15,21 @@ namespace detail {
 
 ResumeContext ResumeContext::Current() {
     ResumeContext context;
-    if (MainThread::IsCurrent()) context.kind_ = Kind::MainThread;
-    else if (WorkerPool::IsWorkerThread()) context.kind_ = Kind::Worker;
+    if (MainThread::IsCurrent())
+        context.kind_ = Kind::MainThread;
+    else if (WorkerPool::IsWorkerThread())
+        context.kind_ = Kind::Worker;
     return context;
 }
 
 bool ResumeContext::IsCurrent() const {
     switch (kind_) {
-        case Kind::MainThread: return MainThread::IsCurrent();
-        case Kind::Worker: return WorkerPool::IsWorkerThread();
-        case Kind::AnyThread: return true;
+        case Kind::MainThread:
+            return MainThread::IsCurrent();
+        case Kind::Worker:
+            return WorkerPool::IsWorkerThread();
+        case Kind::AnyThread:
+            return true;
     }
     return true;
 }
@@ -34,8 +39,10 @@ void ResumeContext::Resume(std::coroutine_handle<> handle) const {
         handle.resume();
         return;
     }
-    if (kind_ == Kind::MainThread) Dispatcher::Enqueue([handle] { handle.resume(); });
-    else WorkerPool::Post([handle] { handle.resume(); });
+    if (kind_ == Kind::MainThread)
+        Dispatcher::Enqueue([handle] { handle.resume(); });
+    else
+        WorkerPool::Post([handle] { handle.resume(); });
 }
 
 void LogUnobservedTaskError(const std::exception_ptr& error) {
@@ -130,8 +137,10 @@ bool Tasks::SwitchAwaiter::await_ready() const {
 }
 
 void Tasks::SwitchAwaiter::await_suspend(std::coroutine_handle<> h) const {
-    if (toMain) Dispatcher::Enqueue([h] { h.resume(); });
-    else WorkerPool::Post([h] { h.resume(); });
+    if (toMain)
+        Dispatcher::Enqueue([h] { h.resume(); });
+    else
+        WorkerPool::Post([h] { h.resume(); });
 }
 
 void Tasks::PostToWorker(std::function<void()> job) { WorkerPool::Post(std::move(job)); }

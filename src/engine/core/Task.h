@@ -29,7 +29,8 @@
 
 namespace engine {
 
-template <class T = void> class Task;
+template <class T = void>
+class Task;
 
 namespace detail {
 
@@ -195,8 +196,10 @@ public:
     }
     // The result of a finished task; rethrows its exception.
     T result() const {
-        if constexpr (std::is_void_v<T>) state_->TakeResult();
-        else return state_->TakeResult();
+        if constexpr (std::is_void_v<T>)
+            state_->TakeResult();
+        else
+            return state_->TakeResult();
     }
     // Runs `callback` once the task is done, on the completing thread (or at once when done).
     void OnCompleted(std::function<void()> callback) const {
@@ -210,8 +213,10 @@ public:
         bool await_suspend(std::coroutine_handle<> h) const { return state->SetContinuation(h); }
         T await_resume() const {
             if (!state) throw std::logic_error("awaited an empty task");
-            if constexpr (std::is_void_v<T>) state->TakeResult();
-            else return state->TakeResult();
+            if constexpr (std::is_void_v<T>)
+                state->TakeResult();
+            else
+                return state->TakeResult();
         }
     };
     Awaiter operator co_await() const { return Awaiter{state_}; }

@@ -61,7 +61,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         return;
     }
     if (parent && parent->IsChildOf(this)) {
-        Log::Error("Cannot move \"" + gameObject()->name + "\" under its own descendant \"" + parent->gameObject()->name + "\"");
+        Log::Error("Cannot move \"" + gameObject()->name + "\" under its own descendant \"" +
+                   parent->gameObject()->name + "\"");
         return;
     }
     Vector3 worldPosition = position();
@@ -115,8 +116,10 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(parent_->childCount());
-    else Lifecycle::SetRootIndex(gameObject(), -1);
+    if (parent_)
+        SetSiblingIndex(parent_->childCount());
+    else
+        Lifecycle::SetRootIndex(gameObject(), -1);
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
@@ -196,14 +199,18 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion turn = Quaternion::Euler(eulerDegrees);
-    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * turn);
-    else SetRotation(turn * rotation());
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * turn);
+    else
+        SetRotation(turn * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
     Quaternion turn = Quaternion::AngleAxis(degrees, axis);
-    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * turn);
-    else SetRotation(turn * rotation());
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * turn);
+    else
+        SetRotation(turn * rotation());
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {

@@ -12,7 +12,7 @@ struct Finger {
     Vector2 position;
     Vector2 reported;  // position the last frame showed
     Vector2 start;
-    bool down = true;     // still on the glass
+    bool down = true;  // still on the glass
     bool cancelled = false;
     bool reportedOnce = false;
     bool upQueued = false;
@@ -81,8 +81,10 @@ void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
 
 std::string Input::clipboard() { return S().clipboardHooks.get ? S().clipboardHooks.get() : S().localClipboard; }
 void Input::SetClipboard(const std::string& text) {
-    if (S().clipboardHooks.set) S().clipboardHooks.set(text);
-    else S().localClipboard = text;
+    if (S().clipboardHooks.set)
+        S().clipboardHooks.set(text);
+    else
+        S().localClipboard = text;
 }
 void Input::InstallClipboard(ClipboardHooks hooks) { S().clipboardHooks = hooks; }
 
@@ -124,12 +126,16 @@ void Input::MouseButton(int button, bool down, Vector2 position) {
     auto& s = S();
     s.mouse = position;
     if (button < 0 || button >= 3) return;
-    if (down) s.pendingMouseDown[button] = true;
-    else s.pendingMouseUp[button] = true;
+    if (down)
+        s.pendingMouseDown[button] = true;
+    else
+        s.pendingMouseUp[button] = true;
     s.mouseButtons[button] = down;
     if (button == 0) {
-        if (down) FingerDown(kMouseFingerId, position);
-        else FingerUp(kMouseFingerId, position);
+        if (down)
+            FingerDown(kMouseFingerId, position);
+        else
+            FingerUp(kMouseFingerId, position);
     }
 }
 
@@ -197,10 +203,14 @@ void Input::BeginFrame() {
             continue;
         }
         t.deltaPosition = f.position - f.reported;
-        if (f.cancelled) t.phase = TouchPhase::Canceled;
-        else if (!f.down) t.phase = TouchPhase::Ended;
-        else if (t.deltaPosition.sqrMagnitude() > 0) t.phase = TouchPhase::Moved;
-        else t.phase = TouchPhase::Stationary;
+        if (f.cancelled)
+            t.phase = TouchPhase::Canceled;
+        else if (!f.down)
+            t.phase = TouchPhase::Ended;
+        else if (t.deltaPosition.sqrMagnitude() > 0)
+            t.phase = TouchPhase::Moved;
+        else
+            t.phase = TouchPhase::Stationary;
         f.reported = f.position;
         s.touches.push_back(t);
     }

@@ -6,8 +6,8 @@
 namespace engine::meshes {
 namespace {
 
-void AddQuad(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 normal)
-{
+void AddQuad(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 a, Vector3 b, Vector3 c, Vector3 d,
+             Vector3 normal) {
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     for (Vector3 v : {a, b, c, d}) {
         mesh.vertices.push_back(v);
@@ -18,8 +18,7 @@ void AddQuad(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 a, Vector3
 }
 
 // Six faces, each seen clockwise from outside (the front-face order of a left-handed space).
-void AddBox(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 c, Vector3 h)
-{
+void AddBox(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 c, Vector3 h) {
     auto p = [&](float x, float y, float z) { return Vector3(c.x + x * h.x, c.y + y * h.y, c.z + z * h.z); };
     AddQuad(mesh, indices, p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), {0, 0, -1});
     AddQuad(mesh, indices, p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), p(-1, -1, 1), {0, 0, 1});
@@ -29,15 +28,13 @@ void AddBox(Mesh& mesh, std::vector<std::uint32_t>& indices, Vector3 c, Vector3 
     AddQuad(mesh, indices, p(-1, -1, 1), p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), {0, -1, 0});
 }
 
-MeshPtr Finish(MeshPtr mesh)
-{
+MeshPtr Finish(MeshPtr mesh) {
     mesh->MarkChanged();
     return mesh;
 }
 
 template <class Make>
-MeshPtr Shared(Make make)
-{
+MeshPtr Shared(Make make) {
     static std::once_flag once;
     static MeshPtr mesh;
     std::call_once(once, [&] { mesh = make(); });
@@ -46,8 +43,7 @@ MeshPtr Shared(Make make)
 
 // A lathe around y: `ring(i)` gives radius and height of ring i (0..rings-1); normals from the
 // profile's slope.
-MeshPtr Lathe(const char* name, int segments, int rings, auto ring)
-{
+MeshPtr Lathe(const char* name, int segments, int rings, auto ring) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     mesh->submeshes.resize(1);
@@ -59,7 +55,8 @@ MeshPtr Lathe(const char* name, int segments, int rings, auto ring)
             mesh->vertices.push_back({radius * cx, y, radius * cz});
             const float horizontal = std::sqrt(std::max(0.0f, 1.0f - normalY * normalY));
             mesh->normals.push_back(Vector3(horizontal * cx, normalY, horizontal * cz).normalized());
-            mesh->uv.push_back({static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings - 1)});
+            mesh->uv.push_back({static_cast<float>(s) / static_cast<float>(segments),
+                                static_cast<float>(r) / static_cast<float>(rings - 1)});
         }
     }
     auto& idx = mesh->submeshes[0];
@@ -75,8 +72,7 @@ MeshPtr Lathe(const char* name, int segments, int rings, auto ring)
 
 }  // namespace
 
-MeshPtr Cube()
-{
+MeshPtr Cube() {
     return Shared([] {
         auto mesh = std::make_shared<Mesh>();
         mesh->name = "Cube";
@@ -86,8 +82,7 @@ MeshPtr Cube()
     });
 }
 
-MeshPtr ArrowCube()
-{
+MeshPtr ArrowCube() {
     return Shared([] {
         auto mesh = std::make_shared<Mesh>();
         mesh->name = "ArrowCube";
@@ -98,8 +93,8 @@ MeshPtr ArrowCube()
         const Vector3 n{0, 0, -1};
         auto& idx = mesh->submeshes[1];
         const auto base = static_cast<std::uint32_t>(mesh->vertices.size());
-        const Vector3 points[] = {{-0.35f, 0.1f, z}, {0.35f, 0.1f, z}, {0.0f, -0.3f, z},
-                                  {-0.35f, 0.25f, z}, {0.35f, 0.25f, z}};
+        const Vector3 points[] = {
+            {-0.35f, 0.1f, z}, {0.35f, 0.1f, z}, {0.0f, -0.3f, z}, {-0.35f, 0.25f, z}, {0.35f, 0.25f, z}};
         for (Vector3 p : points) {
             mesh->vertices.push_back(p);
             mesh->normals.push_back(n);
@@ -111,8 +106,7 @@ MeshPtr ArrowCube()
     });
 }
 
-MeshPtr MakeSphere(int longitude, int latitude, float radius)
-{
+MeshPtr MakeSphere(int longitude, int latitude, float radius) {
     auto mesh = Lathe("Sphere", longitude, latitude + 1, [&](int r) {
         const float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(latitude);
         const float y = -std::cos(phi);
@@ -121,8 +115,7 @@ MeshPtr MakeSphere(int longitude, int latitude, float radius)
     return mesh;
 }
 
-MeshPtr MakeCapsule(int segments, float radius, float height)
-{
+MeshPtr MakeCapsule(int segments, float radius, float height) {
     // Two half spheres joined by the side; the straight part is height - 2 radius long.
     const int half = std::max(segments / 4, 2);
     const float straight = std::max(height - 2.0f * radius, 0.0f) * 0.5f;
@@ -136,9 +129,10 @@ MeshPtr MakeCapsule(int segments, float radius, float height)
     return mesh;
 }
 
-MeshPtr MakeCylinder(int segments, float radius, float height)
-{
-    auto mesh = Lathe("Cylinder", segments, 2, [&](int r) { return std::tuple{radius, (r == 0 ? -0.5f : 0.5f) * height, 0.0f}; });
+MeshPtr MakeCylinder(int segments, float radius, float height) {
+    auto mesh = Lathe("Cylinder", segments, 2, [&](int r) {
+        return std::tuple{radius, (r == 0 ? -0.5f : 0.5f) * height, 0.0f};
+    });
     // Caps.
     auto& idx = mesh->submeshes[0];
     for (float side : {-1.0f, 1.0f}) {
@@ -163,28 +157,25 @@ MeshPtr MakeCylinder(int segments, float radius, float height)
     return Finish(mesh);
 }
 
-MeshPtr Sphere()
-{
+MeshPtr Sphere() {
     return Shared([] { return MakeSphere(24, 16, 0.5f); });
 }
 
-MeshPtr Capsule()
-{
+MeshPtr Capsule() {
     return Shared([] { return MakeCapsule(24, 0.5f, 2.0f); });
 }
 
-MeshPtr Cylinder()
-{
+MeshPtr Cylinder() {
     return Shared([] { return MakeCylinder(24, 0.5f, 2.0f); });
 }
 
-MeshPtr Quad()
-{
+MeshPtr Quad() {
     return Shared([] {
         auto mesh = std::make_shared<Mesh>();
         mesh->name = "Quad";
         mesh->submeshes.resize(1);
-        AddQuad(*mesh, mesh->submeshes[0], {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
+        AddQuad(*mesh, mesh->submeshes[0], {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0},
+                {0, 0, -1});
         return Finish(mesh);
     });
 }

@@ -6,32 +6,20 @@
 
 namespace engine {
 
-Camera::~Camera()
-{
-    Registry<Camera>::Remove(this);
-}
+Camera::~Camera() { Registry<Camera>::Remove(this); }
 
-Camera* Camera::main()
-{
+Camera* Camera::main() {
     Camera* best = nullptr;
     for (Camera* c : Registry<Camera>::all())
-        if (c->isActiveAndEnabled() && (!best || c->depth < best->depth))
-            best = c;
+        if (c->isActiveAndEnabled() && (!best || c->depth < best->depth)) best = c;
     return best;
 }
 
-float Camera::pixelWidth() const
-{
-    return static_cast<float>(std::max(Application::screenWidth(), 1));
-}
+float Camera::pixelWidth() const { return static_cast<float>(std::max(Application::screenWidth(), 1)); }
 
-float Camera::pixelHeight() const
-{
-    return static_cast<float>(std::max(Application::screenHeight(), 1));
-}
+float Camera::pixelHeight() const { return static_cast<float>(std::max(Application::screenHeight(), 1)); }
 
-CameraProjection Camera::projection() const
-{
+CameraProjection Camera::projection() const {
     CameraProjection p;
     p.position = transform()->position();
     p.rotation = transform()->rotation();
@@ -43,8 +31,7 @@ CameraProjection Camera::projection() const
     return p;
 }
 
-Background Camera::background() const
-{
+Background Camera::background() const {
     Background b;
     b.kind = clearFlags == ClearFlags::Gradient ? Background::Kind::Gradient : Background::Kind::SolidColor;
     b.color = backgroundColor;
@@ -53,14 +40,8 @@ Background Camera::background() const
     return b;
 }
 
-void Camera::OnEnable()
-{
-    Registry<Camera>::Add(this);
-}
+void Camera::OnEnable() { Registry<Camera>::Add(this); }
 
-void Camera::OnDisable()
-{
-    Registry<Camera>::Remove(this);
-}
+void Camera::OnDisable() { Registry<Camera>::Remove(this); }
 
 }  // namespace engine

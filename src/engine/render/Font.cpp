@@ -99,7 +99,9 @@ std::shared_ptr<Font> Font::Default() {
     auto pick = [](const fs::path& folder, const char* regular, const char* bold, const char* italic,
                    const char* boldItalic) -> std::shared_ptr<Font> {
         if (!fs::exists(folder / regular)) return nullptr;
-        auto existing = [&](const char* name) { return fs::exists(folder / name) ? (folder / name).string() : std::string(); };
+        auto existing = [&](const char* name) {
+            return fs::exists(folder / name) ? (folder / name).string() : std::string();
+        };
         std::string error;
         auto loaded = Load((folder / regular).string(), existing(bold), existing(italic), existing(boldItalic), &error);
         if (!loaded) Log::Warning("Font: " + error);
@@ -108,8 +110,8 @@ std::shared_ptr<Font> Font::Default() {
     font = pick(fs::path(Application::assetsPath()) / "fonts", "Default.ttf", "Default-Bold.ttf", "Default-Italic.ttf",
                 "Default-BoldItalic.ttf");
     if (!font)
-        font = pick("/usr/share/fonts/truetype/dejavu", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                    "DejaVuSans-BoldOblique.ttf");
+        font = pick("/usr/share/fonts/truetype/dejavu", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                    "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf");
     if (!font) Log::Error("Font: no default font (install fonts-dejavu-core or add assets/fonts/Default.ttf)");
     return font;
 }
@@ -159,8 +161,7 @@ LineMetrics Font::Line(float size) const {
 const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle style) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     auto key = Key(codePoint, pixelSize, style);
-    if (auto it = atlasGlyphs_.find(key); it != atlasGlyphs_.end())
-        return it->second.width > 0 ? &it->second : nullptr;
+    if (auto it = atlasGlyphs_.find(key); it != atlasGlyphs_.end()) return it->second.width > 0 ? &it->second : nullptr;
 
     Face* styled = FaceFor(style);
     FT_Face face = styled->face;
@@ -197,7 +198,8 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
                         int oldHeight = atlas_->height();
                         atlas_->Resize(atlas_->width(), oldHeight * 2);
                         std::vector<Color32> grown = atlas_->GetPixels();
-                        std::copy(old.begin(), old.end(), grown.begin() + static_cast<std::size_t>(oldHeight) * atlas_->width());
+                        std::copy(old.begin(), old.end(),
+                                  grown.begin() + static_cast<std::size_t>(oldHeight) * atlas_->width());
                         atlas_->SetPixels(std::move(grown));
                         ++resizes;
                     }

@@ -17,21 +17,21 @@ namespace engine {
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 struct GlyphMetrics {
-    float advance = 0;                  // pen advance in pixels at the asked size
-    bool present = false;               // false: the face has no glyph for the code point
+    float advance = 0;     // pen advance in pixels at the asked size
+    bool present = false;  // false: the face has no glyph for the code point
 };
 
 // Where a rasterised glyph sits in the atlas, with its bitmap offsets at the rasterised size.
 struct AtlasGlyph {
-    int left = 0, top = 0;              // bitmap offset from the pen position (top is up)
-    int width = 0, height = 0;          // bitmap size in atlas pixels
-    int atlasX = 0, atlasY = 0;         // upper-left corner in the atlas, y counted from the top
+    int left = 0, top = 0;       // bitmap offset from the pen position (top is up)
+    int width = 0, height = 0;   // bitmap size in atlas pixels
+    int atlasX = 0, atlasY = 0;  // upper-left corner in the atlas, y counted from the top
 };
 
 struct LineMetrics {
-    float ascender = 0;   // above the baseline, positive
-    float descender = 0;  // below the baseline, negative
-    float lineHeight = 0; // baseline to baseline
+    float ascender = 0;    // above the baseline, positive
+    float descender = 0;   // below the baseline, negative
+    float lineHeight = 0;  // baseline to baseline
 };
 
 class Font {

@@ -5,30 +5,22 @@
 
 namespace engine {
 
-LineRenderer::~LineRenderer()
-{
-    Registry<LineRenderer>::Remove(this);
+LineRenderer::~LineRenderer() { Registry<LineRenderer>::Remove(this); }
+
+void LineRenderer::SetPosition(int index, Vector3 position) {
+    if (index >= 0 && index < positionCount()) positions[static_cast<std::size_t>(index)] = position;
 }
 
-void LineRenderer::SetPosition(int index, Vector3 position)
-{
-    if (index >= 0 && index < positionCount())
-        positions[static_cast<std::size_t>(index)] = position;
-}
-
-Vector3 LineRenderer::GetPosition(int index) const
-{
+Vector3 LineRenderer::GetPosition(int index) const {
     return index >= 0 && index < positionCount() ? positions[static_cast<std::size_t>(index)] : Vector3();
 }
 
-StripDraw LineRenderer::Strip() const
-{
+StripDraw LineRenderer::Strip() const {
     StripDraw strip;
     strip.blend = material ? material->blend : BlendMode::Transparent;
     const Color tint = material ? material->color() : Color::white();
     std::vector<Vector3> points = positions;
-    if (loop && points.size() > 2)
-        points.push_back(points.front());
+    if (loop && points.size() > 2) points.push_back(points.front());
     const Matrix4x4 toWorld = useWorldSpace ? Matrix4x4::identity() : transform()->localToWorldMatrix();
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -39,14 +31,8 @@ StripDraw LineRenderer::Strip() const
     return strip;
 }
 
-void LineRenderer::OnEnable()
-{
-    Registry<LineRenderer>::Add(this);
-}
+void LineRenderer::OnEnable() { Registry<LineRenderer>::Add(this); }
 
-void LineRenderer::OnDisable()
-{
-    Registry<LineRenderer>::Remove(this);
-}
+void LineRenderer::OnDisable() { Registry<LineRenderer>::Remove(this); }
 
 }  // namespace engine

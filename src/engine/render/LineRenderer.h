@@ -31,7 +31,10 @@ public:
     Vector3 GetPosition(int index) const;
     void SetPositions(std::vector<Vector3> points) { positions = std::move(points); }
     void SetWidth(float width) { startWidth = endWidth = width; }
-    void SetColors(Color start, Color end) { startColor = start; endColor = end; }
+    void SetColors(Color start, Color end) {
+        startColor = start;
+        endColor = end;
+    }
 
     StripDraw Strip() const;
 

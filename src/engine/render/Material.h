@@ -34,7 +34,9 @@ public:
     Color GetColor(const std::string& property) const;
     void SetFloat(const std::string& property, float value) { floats_[property] = value; }
     float GetFloat(const std::string& property) const;
-    bool HasProperty(const std::string& property) const { return colors_.count(property) > 0 || floats_.count(property) > 0; }
+    bool HasProperty(const std::string& property) const {
+        return colors_.count(property) > 0 || floats_.count(property) > 0;
+    }
 
     Color color() const { return GetColor(kColor); }
     void setColor(Color value) { SetColor(kColor, value); }

@@ -33,7 +33,10 @@ public:
     const Bounds& bounds() const { return bounds_; }
     // Bumped by MarkChanged so that a GPU copy knows when to upload again.
     std::uint64_t version() const { return version_; }
-    void MarkChanged() { ++version_; RecalculateBounds(); }
+    void MarkChanged() {
+        ++version_;
+        RecalculateBounds();
+    }
 
     std::size_t triangleCount() const;
 

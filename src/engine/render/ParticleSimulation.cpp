@@ -5,8 +5,7 @@
 
 namespace engine {
 
-void ParticleSimulation::Play()
-{
+void ParticleSimulation::Play() {
     if (!playing_) {
         time_ = 0.0f;
         rateCarry_ = 0.0f;
@@ -15,26 +14,17 @@ void ParticleSimulation::Play()
     playing_ = true;
 }
 
-void ParticleSimulation::Stop()
-{
-    playing_ = false;
-}
+void ParticleSimulation::Stop() { playing_ = false; }
 
-void ParticleSimulation::Clear()
-{
+void ParticleSimulation::Clear() {
     playing_ = false;
     particles_.clear();
 }
 
-float ParticleSimulation::Uniform(float lo, float hi)
-{
-    return std::uniform_real_distribution<float>(lo, hi)(random_);
-}
+float ParticleSimulation::Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random_); }
 
-void ParticleSimulation::EmitOne(const Matrix4x4& emitterToWorld)
-{
-    if (static_cast<int>(particles_.size()) >= settings.maxParticles)
-        return;
+void ParticleSimulation::EmitOne(const Matrix4x4& emitterToWorld) {
+    if (static_cast<int>(particles_.size()) >= settings.maxParticles) return;
     // A direction within the spread cone around forward, and a start point inside the sphere.
     const float cosMax = std::cos(Mathf::Clamp(settings.spreadAngle, 0.0f, 180.0f) * Mathf::Deg2Rad);
     const float cosTheta = Uniform(cosMax, 1.0f);
@@ -55,16 +45,12 @@ void ParticleSimulation::EmitOne(const Matrix4x4& emitterToWorld)
     particles_.push_back(p);
 }
 
-void ParticleSimulation::Emit(int count, const Matrix4x4& emitterToWorld)
-{
-    for (int i = 0; i < count; ++i)
-        EmitOne(emitterToWorld);
+void ParticleSimulation::Emit(int count, const Matrix4x4& emitterToWorld) {
+    for (int i = 0; i < count; ++i) EmitOne(emitterToWorld);
 }
 
-void ParticleSimulation::Simulate(float dt, const Matrix4x4& emitterToWorld)
-{
-    if (dt <= 0.0f)
-        return;
+void ParticleSimulation::Simulate(float dt, const Matrix4x4& emitterToWorld) {
+    if (dt <= 0.0f) return;
     const Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f) * settings.gravityModifier;
     for (Particle& p : particles_) {
         p.age += dt;
@@ -73,28 +59,26 @@ void ParticleSimulation::Simulate(float dt, const Matrix4x4& emitterToWorld)
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
-    if (!playing_)
-        return;
+    if (!playing_) return;
     const float before = time_;
     time_ += dt;
     auto bursts = settings.bursts;
-    std::sort(bursts.begin(), bursts.end(), [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+    std::sort(bursts.begin(), bursts.end(),
+              [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
     // Bursts of this cycle whose time has come; a looping effect starts a new cycle at duration.
     for (;;) {
         while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_) {
             Emit(bursts[nextBurst_].count, emitterToWorld);
             ++nextBurst_;
         }
-        if (time_ < settings.duration)
-            break;
+        if (time_ < settings.duration) break;
         if (!settings.looping) {
             playing_ = false;
             break;
         }
         time_ -= settings.duration;
         nextBurst_ = 0;
-        if (settings.duration <= 0.0f)
-            break;
+        if (settings.duration <= 0.0f) break;
     }
     if (settings.rateOverTime > 0.0f) {
         const float span = playing_ ? dt : std::max(settings.duration - before, 0.0f);
@@ -105,13 +89,11 @@ void ParticleSimulation::Simulate(float dt, const Matrix4x4& emitterToWorld)
     }
 }
 
-Color ParticleSimulation::ColorOf(const Particle& p) const
-{
+Color ParticleSimulation::ColorOf(const Particle& p) const {
     return Color::Lerp(settings.startColor, settings.endColor, p.age / p.lifetime);
 }
 
-Vector3 ParticleSimulation::WorldPosition(const Particle& p, const Matrix4x4& emitterToWorld) const
-{
+Vector3 ParticleSimulation::WorldPosition(const Particle& p, const Matrix4x4& emitterToWorld) const {
     return settings.worldSpace ? p.position : emitterToWorld.MultiplyPoint3x4(p.position);
 }
 

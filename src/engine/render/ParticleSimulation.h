@@ -24,13 +24,13 @@ struct ParticleSettings {
     float startSize = 0.1f;
     Color startColor = Color::white();
     Color endColor = Color(1, 1, 1, 0);  // colour at the end of a particle's life
-    float gravityModifier = 0.0f;       // times 9.81 downwards
-    float rateOverTime = 0.0f;          // particles per second
+    float gravityModifier = 0.0f;        // times 9.81 downwards
+    float rateOverTime = 0.0f;           // particles per second
     std::vector<ParticleBurst> bursts;
-    float shapeRadius = 0.1f;           // particles start in a sphere of this radius
-    float spreadAngle = 180.0f;         // degrees around the emitter's forward (180: every way)
+    float shapeRadius = 0.1f;    // particles start in a sphere of this radius
+    float spreadAngle = 180.0f;  // degrees around the emitter's forward (180: every way)
     int maxParticles = 1000;
-    bool worldSpace = true;             // false: particles move with the emitter
+    bool worldSpace = true;  // false: particles move with the emitter
 };
 
 struct Particle {

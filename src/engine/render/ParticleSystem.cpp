@@ -7,8 +7,7 @@
 namespace engine {
 namespace {
 
-std::uint32_t NextSeed()
-{
+std::uint32_t NextSeed() {
     static std::uint32_t seed = 1;
     return seed++;
 }
@@ -18,28 +17,18 @@ std::uint32_t NextSeed()
 ParticleSystem::ParticleSystem() : simulation_(NextSeed()) {}
 
 // A copy takes the settings, not the particles of the original.
-ParticleSystem::ParticleSystem(const ParticleSystem& other) : Component(other), material(other.material), simulation_(NextSeed())
-{
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Component(other), material(other.material), simulation_(NextSeed()) {
     simulation_.settings = other.simulation_.settings;
 }
 
-ParticleSystem::~ParticleSystem()
-{
-    Registry<ParticleSystem>::Remove(this);
-}
+ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::Remove(this); }
 
-void ParticleSystem::Emit(int count)
-{
-    simulation_.Emit(count, transform()->localToWorldMatrix());
-}
+void ParticleSystem::Emit(int count) { simulation_.Emit(count, transform()->localToWorldMatrix()); }
 
-void ParticleSystem::Update()
-{
-    simulation_.Simulate(Time::deltaTime(), transform()->localToWorldMatrix());
-}
+void ParticleSystem::Update() { simulation_.Simulate(Time::deltaTime(), transform()->localToWorldMatrix()); }
 
-ParticleBatch ParticleSystem::Batch() const
-{
+ParticleBatch ParticleSystem::Batch() const {
     ParticleBatch batch;
     batch.blend = material ? material->blend : BlendMode::Additive;
     const Color tint = material ? material->color() : Color::white();
@@ -49,16 +38,11 @@ ParticleBatch ParticleSystem::Batch() const
     return batch;
 }
 
-void ParticleSystem::OnEnable()
-{
+void ParticleSystem::OnEnable() {
     Registry<ParticleSystem>::Add(this);
-    if (simulation_.settings.playOnAwake)
-        simulation_.Play();
+    if (simulation_.settings.playOnAwake) simulation_.Play();
 }
 
-void ParticleSystem::OnDisable()
-{
-    Registry<ParticleSystem>::Remove(this);
-}
+void ParticleSystem::OnDisable() { Registry<ParticleSystem>::Remove(this); }
 
 }  // namespace engine

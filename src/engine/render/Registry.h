@@ -9,18 +9,15 @@ namespace engine {
 template <class T>
 class Registry {
 public:
-    static void Add(T* item)
-    {
+    static void Add(T* item) {
         auto& all = items();
-        if (std::find(all.begin(), all.end(), item) == all.end())
-            all.push_back(item);
+        if (std::find(all.begin(), all.end(), item) == all.end()) all.push_back(item);
     }
     static void Remove(T* item) { std::erase(items(), item); }
     static const std::vector<T*>& all() { return items(); }
 
 private:
-    static std::vector<T*>& items()
-    {
+    static std::vector<T*>& items() {
         static std::vector<T*> list;
         return list;
     }

@@ -13,8 +13,7 @@ namespace engine {
 namespace {
 
 // Appends `part` (all its sub-meshes into one) as a new sub-mesh of `mesh`, placed by `place`.
-void Append(Mesh& mesh, const Mesh& part, const Matrix4x4& place)
-{
+void Append(Mesh& mesh, const Mesh& part, const Matrix4x4& place) {
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     const Matrix4x4 normalPlace = place.inverse().transpose();
     for (std::size_t i = 0; i < part.vertices.size(); ++i) {
@@ -24,26 +23,26 @@ void Append(Mesh& mesh, const Mesh& part, const Matrix4x4& place)
     }
     auto& indices = mesh.submeshes.emplace_back();
     for (const auto& sub : part.submeshes)
-        for (std::uint32_t index : sub)
-            indices.push_back(base + index);
+        for (std::uint32_t index : sub) indices.push_back(base + index);
 }
 
 struct Shape {
     float bladeLength, bladeRadius, hiltLength, hiltRadius;
 };
 
-Shape ShapeOf(SaberStyle style)
-{
+Shape ShapeOf(SaberStyle style) {
     switch (style) {
-    case SaberStyle::Katana: return {1.1f, 0.03f, 0.3f, 0.03f};
-    case SaberStyle::Crystal: return {0.9f, 0.045f, 0.2f, 0.05f};
-    case SaberStyle::Classic: break;
+        case SaberStyle::Katana:
+            return {1.1f, 0.03f, 0.3f, 0.03f};
+        case SaberStyle::Crystal:
+            return {0.9f, 0.045f, 0.2f, 0.05f};
+        case SaberStyle::Classic:
+            break;
     }
     return {1.0f, 0.025f, 0.25f, 0.04f};
 }
 
-MeshPtr BuildMesh(SaberStyle style)
-{
+MeshPtr BuildMesh(SaberStyle style) {
     const Shape s = ShapeOf(style);
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "Saber";
@@ -53,7 +52,8 @@ MeshPtr BuildMesh(SaberStyle style)
     Append(*mesh, *hilt, Matrix4x4::TRS({0, 0, s.hiltLength * 0.5f}, alongZ, Vector3::one()));
     if (style == SaberStyle::Katana) {
         // A flat blade: a long thin box.
-        Append(*mesh, *meshes::Cube(), Matrix4x4::TRS({0, 0, -s.bladeLength * 0.5f}, Quaternion::identity(), {0.012f, 0.08f, s.bladeLength}));
+        Append(*mesh, *meshes::Cube(),
+               Matrix4x4::TRS({0, 0, -s.bladeLength * 0.5f}, Quaternion::identity(), {0.012f, 0.08f, s.bladeLength}));
     } else {
         const int segments = style == SaberStyle::Crystal ? 6 : 16;
         auto blade = meshes::MakeCapsule(segments, s.bladeRadius, s.bladeLength);
@@ -65,16 +65,14 @@ MeshPtr BuildMesh(SaberStyle style)
 
 }  // namespace
 
-SaberModelData MakeSaberModel(SaberStyle style)
-{
+SaberModelData MakeSaberModel(SaberStyle style) {
     static std::mutex mutex;
     static std::map<SaberStyle, MeshPtr> cache;
     MeshPtr mesh;
     {
         std::lock_guard lock(mutex);
         MeshPtr& slot = cache[style];
-        if (!slot)
-            slot = BuildMesh(style);
+        if (!slot) slot = BuildMesh(style);
         mesh = slot;
     }
     const Shape s = ShapeOf(style);
@@ -84,8 +82,7 @@ SaberModelData MakeSaberModel(SaberStyle style)
     return {mesh, {hilt, blade}, {0.0f, 0.0f, -s.bladeLength}, {0.0f, 0.0f, -0.05f}};
 }
 
-GameObject* CreateSaberObject(SaberStyle style, Transform* parent, std::string name)
-{
+GameObject* CreateSaberObject(SaberStyle style, Transform* parent, std::string name) {
     SaberModelData model = MakeSaberModel(style);
     GameObject* saber = GameObject::Create(std::move(name), parent);
     saber->AddComponent<MeshFilter>()->mesh = model.mesh;

@@ -20,8 +20,8 @@ enum class SaberStyle { Classic, Katana, Crystal };
 struct SaberModelData {
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;  // hilt, blade
-    Vector3 tip;   // trail top, in model space
-    Vector3 base;  // trail bottom
+    Vector3 tip;                         // trail top, in model space
+    Vector3 base;                        // trail bottom
 };
 
 // A new model with its own materials (its mesh is shared per style).

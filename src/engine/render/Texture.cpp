@@ -26,8 +26,10 @@ constexpr int kMaxSide = 16384;
 }  // namespace
 
 Texture::Texture(int width, int height)
-    : width_(std::max(1, width)), height_(std::max(1, height)),
-      pixels_(static_cast<std::size_t>(width_) * height_, Color32(0, 0, 0, 0)), id_(NextTextureId()) {}
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      pixels_(static_cast<std::size_t>(width_) * height_, Color32(0, 0, 0, 0)),
+      id_(NextTextureId()) {}
 
 std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, std::string* error) {
     auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
@@ -46,7 +48,8 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, st
     auto texture = std::make_shared<Texture>(w, h);
     for (int row = 0; row < h; ++row) {
         const stbi_uc* src = data + static_cast<std::size_t>(h - 1 - row) * w * 4;
-        std::copy_n(reinterpret_cast<const Color32*>(src), w, texture->pixels_.begin() + static_cast<std::size_t>(row) * w);
+        std::copy_n(reinterpret_cast<const Color32*>(src), w,
+                    texture->pixels_.begin() + static_cast<std::size_t>(row) * w);
     }
     stbi_image_free(data);
     return texture;
@@ -153,8 +156,8 @@ bool Texture::WritePNG(const std::string& path) const {
     return true;
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float x, float y, float width,
-                                       float height, float pivotX, float pivotY) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float x, float y, float width, float height,
+                                       float pivotX, float pivotY) {
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = std::move(texture);
     sprite->x = x;

@@ -31,7 +31,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    Color32 GetPixel(int x, int y) const;  // clamped to the edges
+    Color32 GetPixel(int x, int y) const;        // clamped to the edges
     void SetPixel(int x, int y, Color32 color);  // ignored outside the texture
     const std::vector<Color32>& GetPixels() const { return pixels_; }
     // Needs width * height pixels, bottom row first; anything else is refused with a log line.
@@ -39,8 +39,7 @@ public:
     void Resize(int width, int height);  // contents become transparent
     // Writes white pixels whose alpha comes from a coverage block (top row first, as glyph
     // rasterisers give it) with its upper-left corner at column x, row-from-top yFromTop.
-    void WriteCoverage(int x, int yFromTop, int blockWidth, int blockHeight, int pitch,
-                       const std::uint8_t* coverage);
+    void WriteCoverage(int x, int yFromTop, int blockWidth, int blockHeight, int pitch, const std::uint8_t* coverage);
 
     // Pixel changes reach the GPU only after Apply, as on the devices the game runs on.
     void Apply() { ++revision_; }
@@ -74,8 +73,8 @@ struct Sprite {
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
     std::string name;
 
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float x, float y, float width,
-                                          float height, float pivotX = 0.5f, float pivotY = 0.5f);
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float x, float y, float width, float height,
+                                          float pivotX = 0.5f, float pivotY = 0.5f);
     // The whole texture.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture);
 };

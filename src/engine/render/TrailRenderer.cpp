@@ -6,23 +6,13 @@
 
 namespace engine {
 
-TrailRenderer::~TrailRenderer()
-{
-    Registry<TrailRenderer>::Remove(this);
-}
+TrailRenderer::~TrailRenderer() { Registry<TrailRenderer>::Remove(this); }
 
-void TrailRenderer::SkipFrame()
-{
-    skipPending_ = true;
-}
+void TrailRenderer::SkipFrame() { skipPending_ = true; }
 
-bool TrailRenderer::skipsThisFrame() const
-{
-    return skipPending_ || path_.skipsThisFrame();
-}
+bool TrailRenderer::skipsThisFrame() const { return skipPending_ || path_.skipsThisFrame(); }
 
-void TrailRenderer::LateUpdate()
-{
+void TrailRenderer::LateUpdate() {
     if (skipPending_)
         path_.SkipFrame();
     else
@@ -34,22 +24,16 @@ void TrailRenderer::LateUpdate()
     path_.endColor = Color(path_.startColor.r, path_.startColor.g, path_.startColor.b, 0.0f);
     Transform* base = basePoint.get();
     Transform* tip = tipPoint.get();
-    if (emitting && base && tip)
-        path_.AddSample(base->position(), tip->position(), Time::time());
+    if (emitting && base && tip) path_.AddSample(base->position(), tip->position(), Time::time());
 }
 
-SweepDraw TrailRenderer::Sweep() const
-{
+SweepDraw TrailRenderer::Sweep() const {
     return path_.Sweep(Time::time(), material ? material->blend : BlendMode::Additive);
 }
 
-void TrailRenderer::OnEnable()
-{
-    Registry<TrailRenderer>::Add(this);
-}
+void TrailRenderer::OnEnable() { Registry<TrailRenderer>::Add(this); }
 
-void TrailRenderer::OnDisable()
-{
+void TrailRenderer::OnDisable() {
     Registry<TrailRenderer>::Remove(this);
     path_.Clear();
 }

@@ -10,10 +10,14 @@ namespace engine::ui {
 float ApplyEase(Ease ease, float t) {
     t = Mathf::Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
@@ -28,7 +32,8 @@ namespace {
 Vector4 Read(GameObject* object, Tween::Property property) {
     switch (property) {
         case Tween::Property::AnchoredPosition:
-            if (auto* rect = RectOf(object)) return Vector4(rect->anchoredPosition().x, rect->anchoredPosition().y, 0, 0);
+            if (auto* rect = RectOf(object))
+                return Vector4(rect->anchoredPosition().x, rect->anchoredPosition().y, 0, 0);
             break;
         case Tween::Property::Scale: {
             Vector3 s = object->transform()->localScale();
@@ -51,10 +56,14 @@ void Write(GameObject* object, Tween::Property property, Vector4 v) {
         case Tween::Property::AnchoredPosition:
             if (auto* rect = RectOf(object)) rect->SetAnchoredPosition(Vector2(v.x, v.y));
             break;
-        case Tween::Property::Scale: object->transform()->SetLocalScale(Vector3(v.x, v.y, v.z)); break;
+        case Tween::Property::Scale:
+            object->transform()->SetLocalScale(Vector3(v.x, v.y, v.z));
+            break;
         case Tween::Property::Alpha:
-            if (auto* group = object->GetComponent<CanvasGroup>()) group->alpha = v.x;
-            else if (auto* graphic = object->GetComponent<Graphic>()) graphic->color.a = v.x;
+            if (auto* group = object->GetComponent<CanvasGroup>())
+                group->alpha = v.x;
+            else if (auto* graphic = object->GetComponent<Graphic>())
+                graphic->color.a = v.x;
             break;
         case Tween::Property::Color:
             if (auto* graphic = object->GetComponent<Graphic>()) graphic->color = Color(v.x, v.y, v.z, v.w);

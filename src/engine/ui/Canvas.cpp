@@ -15,11 +15,24 @@ std::vector<Canvas*>& Registry() {
     return canvases;
 }
 
-template <class T> std::uint16_t BitOf();
-template <> std::uint16_t BitOf<CanvasGroup>() { return kCanvasGroup; }
-template <> std::uint16_t BitOf<Mask>() { return kMask; }
-template <> std::uint16_t BitOf<RectMask>() { return kRectMask; }
-template <> std::uint16_t BitOf<Graphic>() { return kGraphic; }
+template <class T>
+std::uint16_t BitOf();
+template <>
+std::uint16_t BitOf<CanvasGroup>() {
+    return kCanvasGroup;
+}
+template <>
+std::uint16_t BitOf<Mask>() {
+    return kMask;
+}
+template <>
+std::uint16_t BitOf<RectMask>() {
+    return kRectMask;
+}
+template <>
+std::uint16_t BitOf<Graphic>() {
+    return kGraphic;
+}
 
 template <class T>
 T* Enabled(const GameObject* object) {
@@ -57,10 +70,12 @@ bool SeparateCanvas(const GameObject* object, bool isStart) {
 }
 
 bool Outside(const ClipRect& bounds, const ClipRect* clip) {
-    return clip && (bounds.xMax < clip->xMin || bounds.xMin > clip->xMax || bounds.yMax < clip->yMin || bounds.yMin > clip->yMax);
+    return clip && (bounds.xMax < clip->xMin || bounds.xMin > clip->xMax || bounds.yMax < clip->yMin ||
+                    bounds.yMin > clip->yMax);
 }
 
-void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStart = false, const ClipRect* clip = nullptr) {
+void DrawNode(const GameObject* object, DrawList& list, float alpha, bool isStart = false,
+              const ClipRect* clip = nullptr) {
     if (!object->activeInHierarchy() || object->destroyed() || SeparateCanvas(object, isStart)) return;
     alpha = GroupAlpha(Enabled<CanvasGroup>(object), alpha);
     if (alpha <= 0.001f) return;
@@ -121,14 +136,17 @@ void RaycastNode(const GameObject* object, Vector2 point, bool blocked, Canvas* 
                 hits.push_back({graphic, canvas});
         }
     }
-    for (Transform* child : object->transform()->children()) RaycastNode(child->gameObject(), point, blocked, canvas, hits);
+    for (Transform* child : object->transform()->children())
+        RaycastNode(child->gameObject(), point, blocked, canvas, hits);
 }
 
 }  // namespace
 
 Canvas::Canvas() { Registry().push_back(this); }
 Canvas::Canvas(const Canvas& other)
-    : Component(other), sortingOrder(other.sortingOrder), overrideSorting(other.overrideSorting),
+    : Component(other),
+      sortingOrder(other.sortingOrder),
+      overrideSorting(other.overrideSorting),
       scaleFactor_(other.scaleFactor_) {
     Registry().push_back(this);
 }
@@ -142,7 +160,8 @@ std::vector<Canvas*> Canvas::drawOrder() {
         if (!canvas->isActiveAndEnabled() || !canvas->rectTransform()) continue;
         if (canvas->isRootCanvas() || canvas->overrideSorting) order.push_back(canvas);
     }
-    std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return order;
 }
 
@@ -206,7 +225,8 @@ void UiSystem::BuildOnce(DrawList& list) {
         // An overriding canvas still fades with the groups above it.
         float alpha = 1;
         for (Transform* up = canvas->transform()->parent(); up; up = up->parent())
-            if (auto* group = up->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
+            if (auto* group = up->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled())
+                alpha *= group->alpha;
         DrawNode(canvas->gameObject(), list, alpha, true);
     }
 }

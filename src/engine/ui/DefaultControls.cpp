@@ -89,7 +89,8 @@ Toggle* MakeToggle(const std::string& name, Transform* parent, const std::string
     b->SetPivot({0, 0.5f});
     b->SetSizeDelta({size.y, size.y});
     box->AddComponent<Image>()->color = style.background;
-    GameObject* mark = Stretched("Checkmark", box->transform(), {size.y * 0.2f, size.y * 0.2f}, {-size.y * 0.2f, -size.y * 0.2f});
+    GameObject* mark =
+        Stretched("Checkmark", box->transform(), {size.y * 0.2f, size.y * 0.2f}, {-size.y * 0.2f, -size.y * 0.2f});
     mark->AddComponent<Image>()->color = style.accent;
     StretchedText("Label", o->transform(), label, style, {size.y + 8, 0}, {0, 0});
     auto* toggle = o->AddComponent<Toggle>();

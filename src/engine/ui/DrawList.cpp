@@ -107,7 +107,8 @@ void DrawList::PopClip() {
 void DrawList::BeginMask() {
     writingMask_ = true;
     StartBatch(DrawBatch::Kind::MaskPush);
-    masks_.push_back({static_cast<std::uint32_t>(vertices_.size()), 0, static_cast<std::uint32_t>(indices_.size()), 0, {}});
+    masks_.push_back(
+        {static_cast<std::uint32_t>(vertices_.size()), 0, static_cast<std::uint32_t>(indices_.size()), 0, {}});
 }
 
 void DrawList::EndMask() {
@@ -134,4 +135,3 @@ void DrawList::PopMask() {
 }
 
 }  // namespace engine::ui
-

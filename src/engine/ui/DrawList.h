@@ -24,16 +24,16 @@ struct ClipRect {
 
 struct DrawBatch {
     enum class Kind {
-        Quads,        // draws, tested against the current stencil depth
-        MaskPush,     // draws the quads into the stencil only, one level deeper
-        MaskPop,      // draws the quads into the stencil only, one level back
+        Quads,     // draws, tested against the current stencil depth
+        MaskPush,  // draws the quads into the stencil only, one level deeper
+        MaskPop,   // draws the quads into the stencil only, one level back
     };
     Kind kind = Kind::Quads;
     std::vector<const Texture*> textures;  // slot k + 1 samples textures[k]
     std::uint32_t firstIndex = 0, indexCount = 0;
     bool clipped = false;
     ClipRect clip;
-    int stencilDepth = 0;  // stencil value the quads must match
+    int stencilDepth = 0;      // stencil value the quads must match
     bool outsideMask = false;  // the quads show only where the stencil differs (a cut-out)
 };
 
@@ -46,8 +46,8 @@ public:
     // coordinates of the lower-left and upper-right corners. A null texture draws the colour only.
     void AddQuad(const Texture* texture, const float (&corners)[4][2], float u0, float v0, float u1, float v1,
                  Color32 color);
-    void AddRect(const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                 float v1, Color32 color);
+    void AddRect(const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                 Color32 color);
     // Free-form triangles (lines, filled pictures); three vertices each.
     void AddTriangles(const Texture* texture, const std::vector<UiVertex>& vertices);
 

@@ -19,8 +19,9 @@ State& S() {
 }
 
 bool HasAnyHandler(GameObject* object) {
-    return EventSystem::FindHandler<PointerDownHandler>(object) || EventSystem::FindHandler<PointerClickHandler>(object) ||
-           EventSystem::FindHandler<DragHandler>(object) || EventSystem::FindHandler<PointerUpHandler>(object);
+    return EventSystem::FindHandler<PointerDownHandler>(object) ||
+           EventSystem::FindHandler<PointerClickHandler>(object) || EventSystem::FindHandler<DragHandler>(object) ||
+           EventSystem::FindHandler<PointerUpHandler>(object);
 }
 
 void Press(const Touch& touch) {
@@ -162,11 +163,19 @@ void EventSystem::ProcessFrame() {
     float threshold = S().current ? S().current->pixelDragThreshold : 10.0f;
     for (const Touch& touch : Input::touches()) {
         switch (touch.phase) {
-            case TouchPhase::Began: Press(touch); break;
+            case TouchPhase::Began:
+                Press(touch);
+                break;
             case TouchPhase::Moved:
-            case TouchPhase::Stationary: Move(touch, threshold); break;
-            case TouchPhase::Ended: Release(touch, false); break;
-            case TouchPhase::Canceled: Release(touch, true); break;
+            case TouchPhase::Stationary:
+                Move(touch, threshold);
+                break;
+            case TouchPhase::Ended:
+                Release(touch, false);
+                break;
+            case TouchPhase::Canceled:
+                Release(touch, true);
+                break;
         }
     }
     if (Input::mouseScrollDelta() != Vector2::zero()) {

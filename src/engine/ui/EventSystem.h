@@ -19,9 +19,9 @@ struct PointerEventData {
     Vector2 position;
     Vector2 delta;
     Vector2 pressPosition;
-    Ref<GameObject> pointerPress;     // the object that took the press
-    Ref<GameObject> pointerDrag;      // the object that takes the drag
-    Ref<GameObject> pressRaycast;     // the graphic's object the press landed on
+    Ref<GameObject> pointerPress;  // the object that took the press
+    Ref<GameObject> pointerDrag;   // the object that takes the drag
+    Ref<GameObject> pressRaycast;  // the graphic's object the press landed on
     bool dragging = false;
     bool eligibleForClick = false;
     int clickCount = 0;

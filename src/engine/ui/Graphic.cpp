@@ -71,14 +71,18 @@ void Image::Draw(DrawContext& context) {
             part.width = r.width * fillAmount_;
             if (fromEnd) part.x = r.xMax() - part.width;
             float du = (u1 - u0) * fillAmount_;
-            if (fromEnd) pu0 = u1 - du;
-            else pu1 = u0 + du;
+            if (fromEnd)
+                pu0 = u1 - du;
+            else
+                pu1 = u0 + du;
         } else {
             part.height = r.height * fillAmount_;
             if (fromEnd) part.y = r.yMax() - part.height;
             float dv = (v1 - v0) * fillAmount_;
-            if (fromEnd) pv0 = v1 - dv;
-            else pv1 = v0 + dv;
+            if (fromEnd)
+                pv0 = v1 - dv;
+            else
+                pv1 = v0 + dv;
         }
         DrawQuad(context, texture, part, pu0, pv0, pu1, pv1, c);
         return;
@@ -129,8 +133,8 @@ void Image::DrawSliced(DrawContext& context, const Texture* texture, Rect r, Col
     float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
     float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
     float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
-    float us[4] = {sprite->x / w, (sprite->x + sprite->borderLeft) / w, (sprite->x + sprite->width - sprite->borderRight) / w,
-                   (sprite->x + sprite->width) / w};
+    float us[4] = {sprite->x / w, (sprite->x + sprite->borderLeft) / w,
+                   (sprite->x + sprite->width - sprite->borderRight) / w, (sprite->x + sprite->width) / w};
     float vs[4] = {sprite->y / h, (sprite->y + sprite->borderBottom) / h,
                    (sprite->y + sprite->height - sprite->borderTop) / h, (sprite->y + sprite->height) / h};
     for (int row = 0; row < 3; ++row)
@@ -146,17 +150,24 @@ void RawImage::Draw(DrawContext& context) {
     if (!rt) return;
     Color32 c = FinalColor(context.alpha);
     if (c.a == 0) return;
-    DrawQuad(context, texture.get(), rt->rect(), uvRect.x, uvRect.y, uvRect.x + uvRect.width,
-             uvRect.y + uvRect.height, c);
+    DrawQuad(context, texture.get(), rt->rect(), uvRect.x, uvRect.y, uvRect.x + uvRect.width, uvRect.y + uvRect.height,
+             c);
 }
 
 Text::Text() { raycastTarget = false; }
 
 Text::Text(const Text& other)
-    : Graphic(other), LayoutSource(other), font(other.font), fontSize(other.fontSize), fontStyle(other.fontStyle),
-      alignment(other.alignment), supportRichText(other.supportRichText),
-      horizontalOverflow(other.horizontalOverflow), verticalOverflow(other.verticalOverflow),
-      lineSpacing(other.lineSpacing), text_(other.text_) {}
+    : Graphic(other),
+      LayoutSource(other),
+      font(other.font),
+      fontSize(other.fontSize),
+      fontStyle(other.fontStyle),
+      alignment(other.alignment),
+      supportRichText(other.supportRichText),
+      horizontalOverflow(other.horizontalOverflow),
+      verticalOverflow(other.verticalOverflow),
+      lineSpacing(other.lineSpacing),
+      text_(other.text_) {}
 
 void Text::SetText(std::string text) { text_ = std::move(text); }
 

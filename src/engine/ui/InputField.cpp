@@ -69,16 +69,23 @@ std::string InputField::Validate(const std::string& current, int insertAt, const
         bool ok = true;
         switch (contentType) {
             case ContentType::Standard:
-            case ContentType::Password: break;
+            case ContentType::Password:
+                break;
             case ContentType::IntegerNumber:
-                ok = ascii && (std::isdigit(c) || (c == '-' && sofar.empty() && insertAt == 0 && current.find('-') == std::string::npos));
+                ok = ascii && (std::isdigit(c) ||
+                               (c == '-' && sofar.empty() && insertAt == 0 && current.find('-') == std::string::npos));
                 break;
             case ContentType::DecimalNumber:
-                ok = ascii && (std::isdigit(c) || (c == '-' && sofar.empty() && insertAt == 0) ||
-                               (c == '.' && current.find('.') == std::string::npos && accepted.find('.') == std::string::npos));
+                ok = ascii &&
+                     (std::isdigit(c) || (c == '-' && sofar.empty() && insertAt == 0) ||
+                      (c == '.' && current.find('.') == std::string::npos && accepted.find('.') == std::string::npos));
                 break;
-            case ContentType::Pin: ok = ascii && std::isdigit(c); break;
-            case ContentType::Alphanumeric: ok = ascii && std::isalnum(c); break;
+            case ContentType::Pin:
+                ok = ascii && std::isdigit(c);
+                break;
+            case ContentType::Alphanumeric:
+                ok = ascii && std::isalnum(c);
+                break;
             case ContentType::EmailAddress: {
                 static const std::string extra = "!#$%&'*+-/=?^_`{|}~.";
                 bool at = c == '@' && current.find('@') == std::string::npos && accepted.find('@') == std::string::npos;
@@ -269,8 +276,10 @@ void InputField::Update() {
         if (!Shift()) anchor_ = caret_;
         blink_ = 0;
     };
-    if (Input::GetKeyDown(KeyCode::LeftArrow)) moveTo(caret_ == anchor_ || Shift() ? caret_ - 1 : std::min(caret_, anchor_));
-    if (Input::GetKeyDown(KeyCode::RightArrow)) moveTo(caret_ == anchor_ || Shift() ? caret_ + 1 : std::max(caret_, anchor_));
+    if (Input::GetKeyDown(KeyCode::LeftArrow))
+        moveTo(caret_ == anchor_ || Shift() ? caret_ - 1 : std::min(caret_, anchor_));
+    if (Input::GetKeyDown(KeyCode::RightArrow))
+        moveTo(caret_ == anchor_ || Shift() ? caret_ + 1 : std::max(caret_, anchor_));
     if (Input::GetKeyDown(KeyCode::Home)) moveTo(0);
     if (Input::GetKeyDown(KeyCode::End)) moveTo(Length());
     bool enter = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter);
@@ -315,16 +324,18 @@ void InputCaret::Draw(DrawContext& context) {
         float b0 = 0, b1 = 0;
         float x0 = caretX(from, b0), x1 = caretX(to, b1);
         if (b0 == b1) {
-            Color32 c(Color(f->selectionColor.r, f->selectionColor.g, f->selectionColor.b, f->selectionColor.a * context.alpha));
-            DrawQuad(context, nullptr, Rect(r.x + x0, r.y + b0 + line.descender, x1 - x0, line.ascender - line.descender),
-                     0, 0, 1, 1, c);
+            Color32 c(Color(f->selectionColor.r, f->selectionColor.g, f->selectionColor.b,
+                            f->selectionColor.a * context.alpha));
+            DrawQuad(context, nullptr,
+                     Rect(r.x + x0, r.y + b0 + line.descender, x1 - x0, line.ascender - line.descender), 0, 0, 1, 1, c);
         }
     }
     // The caret blinks every half second.
     if (static_cast<int>(f->blink_ * 2) % 2 == 1) return;
     float x = caretX(f->caret_, baseline);
     Color32 c(Color(f->caretColor.r, f->caretColor.g, f->caretColor.b, f->caretColor.a * context.alpha));
-    DrawQuad(context, nullptr, Rect(r.x + x, r.y + baseline + line.descender, 2, line.ascender - line.descender), 0, 0, 1, 1, c);
+    DrawQuad(context, nullptr, Rect(r.x + x, r.y + baseline + line.descender, 2, line.ascender - line.descender), 0, 0,
+             1, 1, c);
 }
 
 }  // namespace engine::ui

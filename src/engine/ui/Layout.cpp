@@ -8,9 +8,16 @@
 namespace engine::ui {
 namespace {
 
-template <class T> std::uint16_t BitOf();
-template <> std::uint16_t BitOf<LayoutGroup>() { return kLayoutGroup; }
-template <> std::uint16_t BitOf<ContentSizeFitter>() { return kSizeFitter; }
+template <class T>
+std::uint16_t BitOf();
+template <>
+std::uint16_t BitOf<LayoutGroup>() {
+    return kLayoutGroup;
+}
+template <>
+std::uint16_t BitOf<ContentSizeFitter>() {
+    return kSizeFitter;
+}
 
 template <class T>
 T* EnabledOn(const GameObject* object) {
@@ -61,8 +68,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
         if (!object->activeSelf() || object->destroyed()) continue;
         if (!(KindsOf(child) & kRectTransform)) continue;
         auto* rect = static_cast<RectTransform*>(child);
-        if (auto* element = FindKind<LayoutElement>(object, kLayoutElement); element && element->ignoreLayout)
-            continue;
+        if (auto* element = FindKind<LayoutElement>(object, kLayoutElement); element && element->ignoreLayout) continue;
         children.push_back(rect);
     }
     return children;
@@ -178,7 +184,8 @@ int GridLayoutGroup::ColumnCount() const {
     int count = static_cast<int>(LayoutChildren().size());
     if (constraint == Constraint::FixedColumnCount) return std::max(1, constraintCount);
     if (constraint == Constraint::FixedRowCount)
-        return std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(std::max(1, constraintCount)) - 0.001f)));
+        return std::max(1,
+                        static_cast<int>(std::ceil(count / static_cast<float>(std::max(1, constraintCount)) - 0.001f)));
     float width = self ? self->width() - padding.left - padding.right : 0;
     int columns = static_cast<int>(std::floor((width + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
     return std::max(1, columns);
@@ -189,9 +196,12 @@ LayoutSizes GridLayoutGroup::Sizes(int axis) const {
     LayoutSizes sizes;
     if (axis == 0) {
         int columns;
-        if (constraint == Constraint::FixedColumnCount) columns = std::max(1, constraintCount);
-        else if (constraint == Constraint::FixedRowCount) columns = ColumnCount();
-        else columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)))));
+        if (constraint == Constraint::FixedColumnCount)
+            columns = std::max(1, constraintCount);
+        else if (constraint == Constraint::FixedRowCount)
+            columns = ColumnCount();
+        else
+            columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)))));
         int minColumns = constraint == Constraint::Flexible ? 1 : columns;
         sizes.min = padding.left + padding.right + minColumns * cellSize.x + (minColumns - 1) * spacing.x;
         sizes.preferred = padding.left + padding.right + columns * cellSize.x + (columns - 1) * spacing.x;
@@ -212,7 +222,8 @@ void GridLayoutGroup::SetLayout(int axis) {
     int columns = ColumnCount();
     int rows = (static_cast<int>(children.size()) + columns - 1) / columns;
     int usedColumns = std::min(columns, static_cast<int>(children.size()));
-    float available = axis == 0 ? self->width() - padding.left - padding.right : self->height() - padding.top - padding.bottom;
+    float available =
+        axis == 0 ? self->width() - padding.left - padding.right : self->height() - padding.top - padding.bottom;
     float cell = axis == 0 ? cellSize.x : cellSize.y;
     float gap = axis == 0 ? spacing.x : spacing.y;
     int along = axis == 0 ? usedColumns : rows;
@@ -220,7 +231,8 @@ void GridLayoutGroup::SetLayout(int axis) {
     float start = (axis == 0 ? padding.left : padding.top) + AlignmentOffset(axis, available, used);
     for (std::size_t i = 0; i < children.size(); ++i) {
         int index = axis == 0 ? static_cast<int>(i) % columns : static_cast<int>(i) / columns;
-        children[i]->SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, start + index * (cell + gap), cell);
+        children[i]->SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, start + index * (cell + gap),
+                                                   cell);
     }
 }
 

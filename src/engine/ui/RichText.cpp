@@ -61,11 +61,16 @@ bool ReadTag(const std::string& text, std::size_t start, Token& token, std::size
         hasValue = true;
     }
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "b") token.kind = TagKind::Bold;
-    else if (name == "i") token.kind = TagKind::Italic;
-    else if (name == "size") token.kind = TagKind::Size;
-    else if (name == "color") token.kind = TagKind::Color;
-    else return false;
+    if (name == "b")
+        token.kind = TagKind::Bold;
+    else if (name == "i")
+        token.kind = TagKind::Italic;
+    else if (name == "size")
+        token.kind = TagKind::Size;
+    else if (name == "color")
+        token.kind = TagKind::Color;
+    else
+        return false;
     if (closing) {
         token.type = Token::Close;
         return !hasValue;
@@ -130,14 +135,21 @@ std::optional<Color32> ParseHtmlColor(const std::string& value) {
         std::string hex = value.substr(1);
         for (char c : hex)
             if (HexDigit(c) < 0) return std::nullopt;
-        auto pair = [&](std::size_t at) { return static_cast<std::uint8_t>(HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1])); };
+        auto pair = [&](std::size_t at) {
+            return static_cast<std::uint8_t>(HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1]));
+        };
         auto single = [&](std::size_t at) { return static_cast<std::uint8_t>(HexDigit(hex[at]) * 17); };
         switch (hex.size()) {
-            case 3: return Color32{single(0), single(1), single(2), 255};
-            case 4: return Color32{single(0), single(1), single(2), single(3)};
-            case 6: return Color32{pair(0), pair(2), pair(4), 255};
-            case 8: return Color32{pair(0), pair(2), pair(4), pair(6)};
-            default: return std::nullopt;
+            case 3:
+                return Color32{single(0), single(1), single(2), 255};
+            case 4:
+                return Color32{single(0), single(1), single(2), single(3)};
+            case 6:
+                return Color32{pair(0), pair(2), pair(4), 255};
+            case 8:
+                return Color32{pair(0), pair(2), pair(4), pair(6)};
+            default:
+                return std::nullopt;
         }
     }
     struct Named {
@@ -145,13 +157,13 @@ std::optional<Color32> ParseHtmlColor(const std::string& value) {
         Color32 color;
     };
     static const Named names[] = {
-        {"black", {0, 0, 0, 255}},        {"white", {255, 255, 255, 255}}, {"red", {255, 0, 0, 255}},
-        {"green", {0, 128, 0, 255}},      {"lime", {0, 255, 0, 255}},      {"blue", {0, 0, 255, 255}},
-        {"yellow", {255, 255, 0, 255}},   {"cyan", {0, 255, 255, 255}},    {"aqua", {0, 255, 255, 255}},
-        {"magenta", {255, 0, 255, 255}},  {"grey", {128, 128, 128, 255}},  {"gray", {128, 128, 128, 255}},
-        {"orange", {255, 165, 0, 255}},   {"purple", {128, 0, 128, 255}},  {"brown", {165, 42, 42, 255}},
-        {"silver", {192, 192, 192, 255}}, {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},
-        {"olive", {128, 128, 0, 255}},    {"maroon", {128, 0, 0, 255}},    {"darkblue", {0, 0, 160, 255}},
+        {"black", {0, 0, 0, 255}},           {"white", {255, 255, 255, 255}}, {"red", {255, 0, 0, 255}},
+        {"green", {0, 128, 0, 255}},         {"lime", {0, 255, 0, 255}},      {"blue", {0, 0, 255, 255}},
+        {"yellow", {255, 255, 0, 255}},      {"cyan", {0, 255, 255, 255}},    {"aqua", {0, 255, 255, 255}},
+        {"magenta", {255, 0, 255, 255}},     {"grey", {128, 128, 128, 255}},  {"gray", {128, 128, 128, 255}},
+        {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}},  {"brown", {165, 42, 42, 255}},
+        {"silver", {192, 192, 192, 255}},    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},
+        {"olive", {128, 128, 0, 255}},       {"maroon", {128, 0, 0, 255}},    {"darkblue", {0, 0, 160, 255}},
         {"lightblue", {173, 216, 230, 255}},
     };
     std::string lower = value;
@@ -188,15 +200,23 @@ std::vector<TextSpan> ParseRichText(const std::string& text) {
         }
         int step = token.type == Token::Open ? 1 : -1;
         switch (token.kind) {
-            case TagKind::Bold: bold += step; break;
-            case TagKind::Italic: italic += step; break;
+            case TagKind::Bold:
+                bold += step;
+                break;
+            case TagKind::Italic:
+                italic += step;
+                break;
             case TagKind::Size:
-                if (step > 0) sizes.push_back(token.size);
-                else sizes.pop_back();
+                if (step > 0)
+                    sizes.push_back(token.size);
+                else
+                    sizes.pop_back();
                 break;
             case TagKind::Color:
-                if (step > 0) colors.push_back(token.color);
-                else colors.pop_back();
+                if (step > 0)
+                    colors.push_back(token.color);
+                else
+                    colors.pop_back();
                 break;
         }
     }

@@ -64,8 +64,10 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         float size = max[axis] - min[axis], viewSize = viewMax - viewMin;
         if (size <= viewSize) {
             // Content smaller than the view rests at its top (vertical) or left (horizontal) edge.
-            if (axis == 1) offset[axis] = viewMax - max[axis];
-            else offset[axis] = viewMin - min[axis];
+            if (axis == 1)
+                offset[axis] = viewMax - max[axis];
+            else
+                offset[axis] = viewMin - min[axis];
         } else if (min[axis] > viewMin) {
             offset[axis] = viewMin - min[axis];
         } else if (max[axis] < viewMax) {
@@ -276,8 +278,12 @@ void SnapPager::OnEndDrag(PointerEventData& data) {
     float scale = v ? v->lossyScale().x : 1;
     moved /= std::max(scale, 1e-6f);
     int page = currentPage_;
-    if (moved < -width * 0.5f || (moved < 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) ++page;
-    else if (moved > width * 0.5f || (moved > 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity)) --page;
+    if (moved < -width * 0.5f ||
+        (moved < 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity))
+        ++page;
+    else if (moved > width * 0.5f ||
+             (moved > 0 && std::fabs(data.delta.x / std::max(Time::unscaledDeltaTime(), 1e-3f)) > flickVelocity))
+        --page;
     GoToPage(page, true);
 }
 

@@ -51,8 +51,12 @@ void Button::OnPointerClick(PointerEventData&) {
 }
 
 Toggle::Toggle(const Toggle& other)
-    : Selectable(other), PointerClickHandler(other), onValueChanged(other.onValueChanged), graphic(other.graphic),
-      isOn_(other.isOn_), group_(other.group_) {}
+    : Selectable(other),
+      PointerClickHandler(other),
+      onValueChanged(other.onValueChanged),
+      graphic(other.graphic),
+      isOn_(other.isOn_),
+      group_(other.group_) {}
 
 Toggle::~Toggle() {
     if (ToggleGroup* g = group_.rawPointer(); g && !g->destroyed()) g->UnregisterToggle(this);
@@ -216,7 +220,8 @@ void Slider::SetFromPointer(Vector2 screenPoint) {
     Vector2 local = track->ScreenToLocal(screenPoint);
     bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
     bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    float t = vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
+    float t =
+        vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
     t = Mathf::Clamp01(t);
     SetNormalizedValue(reversed ? 1 - t : t);
 }

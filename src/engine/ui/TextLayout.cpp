@@ -79,7 +79,8 @@ TextLayoutResult LayoutText(const std::string& text, const TextSettings& setting
     if (!font || settings.fontSize <= 0) return result;
 
     std::vector<TextSpan> spans;
-    if (settings.richText) spans = ParseRichText(text);
+    if (settings.richText)
+        spans = ParseRichText(text);
     else {
         spans.emplace_back();
         spans.back().text = text;
@@ -138,8 +139,10 @@ TextLayoutResult LayoutText(const std::string& text, const TextSettings& setting
     int column = static_cast<int>(settings.alignment) % 3;
     int row = static_cast<int>(settings.alignment) / 3;
     float top = settings.height;
-    if (row == 1) top = settings.height - (settings.height - total) * 0.5f;
-    else if (row == 2) top = total;
+    if (row == 1)
+        top = settings.height - (settings.height - total) * 0.5f;
+    else if (row == 2)
+        top = total;
 
     float y = top;
     for (std::size_t l = 0; l < ranges.size(); ++l) {
@@ -152,13 +155,16 @@ TextLayoutResult LayoutText(const std::string& text, const TextSettings& setting
         if (settings.verticalOverflow == VerticalWrapMode::Truncate && placed.bottom < -0.5f && l > 0) break;
         placed.width = LineWidth(chars, line, wrap);
         float x = 0;
-        if (column == 1) x = (settings.width - placed.width) * 0.5f;
-        else if (column == 2) x = settings.width - placed.width;
+        if (column == 1)
+            x = (settings.width - placed.width) * 0.5f;
+        else if (column == 2)
+            x = settings.width - placed.width;
         placed.firstGlyph = static_cast<int>(result.glyphs.size());
         for (int k = line.begin; k < line.end; ++k) {
             const Char& c = chars[k];
             if (k > line.begin) x += c.kerning;
-            result.glyphs.push_back({c.codePoint, x, placed.baseline, c.advance, c.size, c.style, c.color, c.sourceIndex});
+            result.glyphs.push_back(
+                {c.codePoint, x, placed.baseline, c.advance, c.size, c.style, c.color, c.sourceIndex});
             x += c.advance;
         }
         placed.glyphCount = static_cast<int>(result.glyphs.size()) - placed.firstGlyph;

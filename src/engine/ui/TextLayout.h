@@ -11,9 +11,15 @@
 namespace engine::ui {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -27,7 +33,7 @@ struct TextSettings {
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
     float lineSpacing = 1.0f;
-    float width = 0;   // the rectangle; width <= 0 never wraps
+    float width = 0;  // the rectangle; width <= 0 never wraps
     float height = 0;
 };
 
@@ -38,7 +44,7 @@ struct PlacedGlyph {
     float size = 0;
     FontStyle style = FontStyle::Normal;
     std::optional<Color32> color;  // from a colour tag; otherwise the widget's colour
-    int sourceIndex = 0;         // code point index in the shown (tag-free) text
+    int sourceIndex = 0;           // code point index in the shown (tag-free) text
 };
 
 struct TextLine {

@@ -59,8 +59,10 @@ void Dropdown::RefreshShownValue() {
 
 void Dropdown::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
-    if (isShown()) Hide();
-    else Show();
+    if (isShown())
+        Hide();
+    else
+        Show();
 }
 
 void Dropdown::Show() {
@@ -142,12 +144,14 @@ void HorizontalSelector::Start() {
         bound_ = true;
         // The buttons may outlive the selector: they hold a handle to it, not a pointer.
         Ref<HorizontalSelector> self = this;
-        if (Button* previous = previousButton.get()) previous->onClick.AddListener([self] {
-            if (self) self->Previous();
-        });
-        if (Button* next = nextButton.get()) next->onClick.AddListener([self] {
-            if (self) self->Next();
-        });
+        if (Button* previous = previousButton.get())
+            previous->onClick.AddListener([self] {
+                if (self) self->Previous();
+            });
+        if (Button* next = nextButton.get())
+            next->onClick.AddListener([self] {
+                if (self) self->Next();
+            });
     }
     Refresh();
 }
@@ -197,8 +201,10 @@ void LoadingSpinner::Play() {
 void LoadingSpinner::Stop() {
     playing_ = false;
     GameObject* t = target ? target.get() : gameObject();
-    if (t != gameObject()) t->SetActive(false);
-    else gameObject()->SetActive(false);
+    if (t != gameObject())
+        t->SetActive(false);
+    else
+        gameObject()->SetActive(false);
 }
 
 void LoadingSpinner::Update() {

@@ -15,8 +15,10 @@ void HPLocker::Update() {
         if (gameOverWindow->activeSelf() != dead) gameOverWindow->SetActive(dead);
     }
     if (!colorFilterOverlay) return;
-    if (!IsAlive()) colorFilterOverlay->color = gameOverLockerColor;
-    else if (!manager->IsNoFail) colorFilterOverlay->color = WarningColor(HP());
+    if (!IsAlive())
+        colorFilterOverlay->color = gameOverLockerColor;
+    else if (!manager->IsNoFail)
+        colorFilterOverlay->color = WarningColor(HP());
 }
 
 engine::Color HPLocker::WarningColor(float health) const {

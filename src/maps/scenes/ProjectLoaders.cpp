@@ -31,7 +31,8 @@ engine::Routine LoadFromFolder(const SceneloadParameters& parameters) {
     const std::string trackname = parameters.Trackname();
     auto project = ReadProject(platform::files::JoinName(folder, trackname + ".kru"));
     LoadingData::project = project;
-    std::string audio = platform::files::JoinName(folder, trackname + std::string(Project::ToString(project->audioExtension)));
+    std::string audio =
+        platform::files::JoinName(folder, trackname + std::string(Project::ToString(project->audioExtension)));
     return ProjectManager::LoadAudioCoroutine(std::move(audio), LoadingData::aclip);
 }
 
@@ -43,10 +44,12 @@ engine::Routine ProjectLoaderMap::LoadProject(SceneloadParameters parameters) {
     auto location = ProjectManagement::MapLocation::Of(parameters.Trackname(), parameters.Map->MapperNick);
     auto project = ReadProject(location.basePath + ".kru");
     LoadingData::project = project;
-    co_await ProjectManager::LoadAudioCoroutine(location.basePath + std::string(Project::ToString(project->audioExtension)), LoadingData::aclip);
+    co_await ProjectManager::LoadAudioCoroutine(
+        location.basePath + std::string(Project::ToString(project->audioExtension)), LoadingData::aclip);
     if (project->hasImage) {
         // A cover that cannot be read only costs the picture (logged); the map still plays.
-        LoadingData::cover = ProjectManager::LoadSprite(location.basePath + std::string(Project::ToString(project->imageExtension)));
+        LoadingData::cover =
+            ProjectManager::LoadSprite(location.basePath + std::string(Project::ToString(project->imageExtension)));
     }
 }
 
@@ -73,12 +76,17 @@ engine::Routine ProjectLoaderModeration::LoadProject(SceneloadParameters paramet
 std::unique_ptr<IProjectLoader> PickProjectLoader(LoadType type) {
     switch (type) {
         case LoadType::Author:
-        case LoadType::Tutorial: return std::make_unique<ProjectLoaderMap>();
-        case LoadType::AudioFile: return std::make_unique<ProjectLoaderAudioFile>();
+        case LoadType::Tutorial:
+            return std::make_unique<ProjectLoaderMap>();
+        case LoadType::AudioFile:
+            return std::make_unique<ProjectLoaderAudioFile>();
         case LoadType::ProjectFolder:
-        case LoadType::EditorTest: return std::make_unique<ProjectLoaderEditorTest>();
-        case LoadType::Moderation: return std::make_unique<ProjectLoaderModeration>();
-        case LoadType::Menu: break;
+        case LoadType::EditorTest:
+            return std::make_unique<ProjectLoaderEditorTest>();
+        case LoadType::Moderation:
+            return std::make_unique<ProjectLoaderModeration>();
+        case LoadType::Menu:
+            break;
     }
     return std::make_unique<ProjectLoaderMenu>();
 }

@@ -80,7 +80,8 @@ int SceneController::StreamCount() {
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || count < 1) {
         std::string shown(platform::text::TrimWhiteSpace(text).substr(0, 40));
-        engine::Log::Warning("\"/streamcount.txt\" holds \"" + shown + "\", not a stream count of at least 1; using 20 streams");
+        engine::Log::Warning("\"/streamcount.txt\" holds \"" + shown +
+                             "\", not a stream count of at least 1; using 20 streams");
         return kDefaultStreamCount;
     }
     return count;

@@ -25,7 +25,9 @@ constexpr float kSilentVolume = 0.01f;
 
 }  // namespace
 
-void SceneControllerUI::Load(std::shared_ptr<const ProjectLoaderRun> loader) { StartCoroutine(IELoad(std::move(loader))); }
+void SceneControllerUI::Load(std::shared_ptr<const ProjectLoaderRun> loader) {
+    StartCoroutine(IELoad(std::move(loader)));
+}
 
 std::string SceneControllerUI::PercentText(float progress) {
     if (progress >= kPreparedProgress) return "100%";
@@ -69,7 +71,8 @@ engine::Routine SceneControllerUI::IELoad(std::shared_ptr<const ProjectLoaderRun
     }
 
     if (loader && loader->failed() && !toMenu) {
-        engine::Log::Error("The map \"" + (LoadingData::loadparams ? LoadingData::loadparams->Trackname() : std::string()) +
+        engine::Log::Error("The map \"" +
+                           (LoadingData::loadparams ? LoadingData::loadparams->Trackname() : std::string()) +
                            "\" could not be loaded; back to the menu");
         engine::SceneManager::AbandonLoad(next);
         engine::SceneManager::LoadScene("Menu");

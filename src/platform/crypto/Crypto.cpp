@@ -7,12 +7,12 @@
 
 namespace platform::crypto {
 
-std::vector<uint8_t> Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt,
-                                    int iterations, std::size_t length) {
+std::vector<uint8_t> Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt, int iterations,
+                                    std::size_t length) {
     std::vector<uint8_t> out(length);
     if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha1(),
-                          static_cast<int>(length), out.data()) != 1)
+                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha1(), static_cast<int>(length),
+                          out.data()) != 1)
         throw CryptoError("key derivation failed");
     return out;
 }
@@ -40,7 +40,8 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     std::size_t padding = 0;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         char c = clean[i];
-        bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        bool alphabet =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (c == '=') {
             ++padding;
         } else if (!alphabet || padding) {
@@ -49,7 +50,8 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     }
     if (padding > 2) throw CryptoError("The input is not a valid Base-64 string");
     std::vector<uint8_t> out(clean.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
+                            static_cast<int>(clean.size()));
     if (n < 0) throw CryptoError("The input is not a valid Base-64 string");
     out.resize(static_cast<std::size_t>(n) - padding);
     return out;
@@ -59,10 +61,14 @@ namespace {
 
 const EVP_CIPHER* AesFor(std::size_t keyBytes) {
     switch (keyBytes) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: throw CryptoError("AES takes keys of 16, 24 or 32 bytes");
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw CryptoError("AES takes keys of 16, 24 or 32 bytes");
     }
 }
 

@@ -11,8 +11,8 @@
 namespace platform::crypto {
 
 // PBKDF2 with HMAC-SHA1 (RFC 2898).
-std::vector<uint8_t> Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt,
-                                    int iterations, std::size_t length);
+std::vector<uint8_t> Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt, int iterations,
+                                    std::size_t length);
 
 // Bytes from the cryptographic random generator; throws CryptoError when it cannot give them.
 std::vector<uint8_t> RandomBytes(std::size_t count);

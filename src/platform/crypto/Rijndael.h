@@ -24,7 +24,7 @@ public:
     void DecryptBlock(const uint8_t* in, uint8_t* out) const;
 
 private:
-    std::size_t nb_;      // block length in 32-bit words
+    std::size_t nb_;  // block length in 32-bit words
     std::size_t rounds_;
     std::vector<uint8_t> roundKeys_;  // (rounds + 1) blocks
 };

@@ -19,7 +19,7 @@ public:
 std::optional<std::string> ReadAll(const std::string& path);
 
 enum class Flush {
-    ToDisk,    // the new content is on the disk before it replaces the old
+    ToDisk,  // the new content is on the disk before it replaces the old
     // Left to the system's own flush: a crash of the game still leaves the old file or the new one
     // (the rename is atomic, and ext4 writes a file renamed over another first). For big files that
     // can be fetched again, and for the stores that save on the main thread, where a flush costs

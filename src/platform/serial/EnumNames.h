@@ -15,7 +15,9 @@ struct EnumMember {
 };
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumMembers(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    EnumMembers(e);
+};
 
 template <NamedEnum E>
 std::optional<std::string_view> EnumName(E value) {

@@ -44,7 +44,9 @@ std::string CamelCase(std::string_view name);
 }  // namespace detail
 
 template <typename T>
-concept JsonRecord = requires(T& record, detail::AnyField& field) { T::JsonFields(record, field); };
+concept JsonRecord = requires(T& record, detail::AnyField& field) {
+    T::JsonFields(record, field);
+};
 
 // A flag set takes part by declaring `constexpr bool EnumIsFlags(E) { return true; }`.
 template <typename E>

@@ -24,14 +24,34 @@ public:
 using ObjectId = int32_t;
 
 enum class PrimitiveType : uint8_t {
-    Boolean = 1, Byte = 2, Char = 3, Decimal = 5, Double = 6, Int16 = 7, Int32 = 8, Int64 = 9,
-    SByte = 10, Single = 11, TimeSpan = 12, DateTime = 13, UInt16 = 14, UInt32 = 15, UInt64 = 16,
-    Null = 17, String = 18,
+    Boolean = 1,
+    Byte = 2,
+    Char = 3,
+    Decimal = 5,
+    Double = 6,
+    Int16 = 7,
+    Int32 = 8,
+    Int64 = 9,
+    SByte = 10,
+    Single = 11,
+    TimeSpan = 12,
+    DateTime = 13,
+    UInt16 = 14,
+    UInt32 = 15,
+    UInt64 = 16,
+    Null = 17,
+    String = 18,
 };
 
 enum class BinaryType : uint8_t {
-    Primitive = 0, String = 1, Object = 2, SystemClass = 3, Class = 4, ObjectArray = 5,
-    StringArray = 6, PrimitiveArray = 7,
+    Primitive = 0,
+    String = 1,
+    Object = 2,
+    SystemClass = 3,
+    Class = 4,
+    ObjectArray = 5,
+    StringArray = 6,
+    PrimitiveArray = 7,
 };
 
 // The date-time primitive: 62 bits of 100 ns ticks since 0001-01-01 and 2 bits of kind, as stored.
@@ -74,7 +94,9 @@ struct TypeInfo {
 
     static TypeInfo Of(PrimitiveType p) { return {BinaryType::Primitive, p, {}, {}}; }
     static TypeInfo String() { return {BinaryType::String, PrimitiveType::Null, {}, {}}; }
-    static TypeInfo System(std::string name) { return {BinaryType::SystemClass, PrimitiveType::Null, std::move(name), {}}; }
+    static TypeInfo System(std::string name) {
+        return {BinaryType::SystemClass, PrimitiveType::Null, std::move(name), {}};
+    }
     static TypeInfo Class(std::string name, std::string library) {
         return {BinaryType::Class, PrimitiveType::Null, std::move(name), std::move(library)};
     }

@@ -113,22 +113,38 @@ private:
 
     Value ReadPrimitive(PrimitiveType type) {
         switch (type) {
-        case PrimitiveType::Boolean: return ReadByte() != 0;
-        case PrimitiveType::Byte: return ReadByte();
-        case PrimitiveType::SByte: return static_cast<int8_t>(ReadByte());
-        case PrimitiveType::Char: return ReadChar();
-        case PrimitiveType::Decimal: return Decimal{ReadString()};
-        case PrimitiveType::Double: return ReadLittle<double>();
-        case PrimitiveType::Single: return ReadLittle<float>();
-        case PrimitiveType::Int16: return ReadLittle<int16_t>();
-        case PrimitiveType::UInt16: return ReadLittle<uint16_t>();
-        case PrimitiveType::Int32: return ReadLittle<int32_t>();
-        case PrimitiveType::UInt32: return ReadLittle<uint32_t>();
-        case PrimitiveType::Int64: return ReadLittle<int64_t>();
-        case PrimitiveType::UInt64: return ReadLittle<uint64_t>();
-        case PrimitiveType::TimeSpan: return TimeSpan{ReadLittle<int64_t>()};
-        case PrimitiveType::DateTime: return DateTime{ReadLittle<int64_t>()};
-        default: break;
+            case PrimitiveType::Boolean:
+                return ReadByte() != 0;
+            case PrimitiveType::Byte:
+                return ReadByte();
+            case PrimitiveType::SByte:
+                return static_cast<int8_t>(ReadByte());
+            case PrimitiveType::Char:
+                return ReadChar();
+            case PrimitiveType::Decimal:
+                return Decimal{ReadString()};
+            case PrimitiveType::Double:
+                return ReadLittle<double>();
+            case PrimitiveType::Single:
+                return ReadLittle<float>();
+            case PrimitiveType::Int16:
+                return ReadLittle<int16_t>();
+            case PrimitiveType::UInt16:
+                return ReadLittle<uint16_t>();
+            case PrimitiveType::Int32:
+                return ReadLittle<int32_t>();
+            case PrimitiveType::UInt32:
+                return ReadLittle<uint32_t>();
+            case PrimitiveType::Int64:
+                return ReadLittle<int64_t>();
+            case PrimitiveType::UInt64:
+                return ReadLittle<uint64_t>();
+            case PrimitiveType::TimeSpan:
+                return TimeSpan{ReadLittle<int64_t>()};
+            case PrimitiveType::DateTime:
+                return DateTime{ReadLittle<int64_t>()};
+            default:
+                break;
         }
         throw NrbfError("unknown primitive type " + std::to_string(static_cast<int>(type)));
     }
@@ -164,22 +180,26 @@ private:
         TypeInfo info;
         info.binaryType = type;
         switch (type) {
-        case BinaryType::Primitive:
-        case BinaryType::PrimitiveArray:
-            info.primitive = ReadPrimitiveType();
-            if (info.primitive == PrimitiveType::Null || info.primitive == PrimitiveType::String)
-                throw NrbfError("a primitive member of type null or string");
-            break;
-        case BinaryType::SystemClass: info.className = ReadString(); break;
-        case BinaryType::Class:
-            info.className = ReadString();
-            info.library = Library(ReadInt32());
-            break;
-        case BinaryType::String:
-        case BinaryType::Object:
-        case BinaryType::ObjectArray:
-        case BinaryType::StringArray: break;
-        default: throw NrbfError("unknown member type " + std::to_string(static_cast<int>(type)));
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
+                info.primitive = ReadPrimitiveType();
+                if (info.primitive == PrimitiveType::Null || info.primitive == PrimitiveType::String)
+                    throw NrbfError("a primitive member of type null or string");
+                break;
+            case BinaryType::SystemClass:
+                info.className = ReadString();
+                break;
+            case BinaryType::Class:
+                info.className = ReadString();
+                info.library = Library(ReadInt32());
+                break;
+            case BinaryType::String:
+            case BinaryType::Object:
+            case BinaryType::ObjectArray:
+            case BinaryType::StringArray:
+                break;
+            default:
+                throw NrbfError("unknown member type " + std::to_string(static_cast<int>(type)));
         }
         return info;
     }
@@ -203,79 +223,85 @@ private:
         }
         auto type = static_cast<RecordType>(raw);
         switch (type) {
-        case RecordType::ClassWithId: {
-            ObjectId id = ReadInt32();
-            ObjectId metaId = ReadInt32();
-            auto it = metas_.find(metaId);
-            if (it == metas_.end()) throw NrbfError("a class refers to unknown metadata " + std::to_string(metaId));
-            return ReadClassValues(id, it->second, depth);
-        }
-        case RecordType::SystemClassWithMembers:
-        case RecordType::ClassWithMembers:
-        case RecordType::SystemClassWithMembersAndTypes:
-        case RecordType::ClassWithMembersAndTypes: {
-            bool withTypes = type == RecordType::SystemClassWithMembersAndTypes ||
-                             type == RecordType::ClassWithMembersAndTypes;
-            bool system = type == RecordType::SystemClassWithMembers ||
-                          type == RecordType::SystemClassWithMembersAndTypes;
-            ObjectId id = ReadInt32();
-            auto shared = std::make_shared<ClassMeta>();
-            ClassMeta& meta = *shared;
-            meta.name = ReadString();
-            int32_t count = ReadCount("member count");
-            if (static_cast<std::size_t>(count) > Remaining()) throw NrbfError("the stream is truncated");
-            for (int32_t i = 0; i < count; ++i) meta.memberNames.push_back(ReadString());
-            if (withTypes) {
-                std::vector<BinaryType> kinds;
-                for (int32_t i = 0; i < count; ++i) kinds.push_back(ReadBinaryType());
-                for (BinaryType kind : kinds) meta.memberTypes.push_back(ReadAdditionalInfo(kind));
-            } else {
-                meta.memberTypes.assign(meta.memberNames.size(), TypeInfo{});
+            case RecordType::ClassWithId: {
+                ObjectId id = ReadInt32();
+                ObjectId metaId = ReadInt32();
+                auto it = metas_.find(metaId);
+                if (it == metas_.end()) throw NrbfError("a class refers to unknown metadata " + std::to_string(metaId));
+                return ReadClassValues(id, it->second, depth);
             }
-            if (!system) meta.library = Library(ReadInt32());
-            metas_.insert_or_assign(id, shared);
-            return ReadClassValues(id, shared, depth);
-        }
-        case RecordType::BinaryObjectString: {
-            ObjectId id = ReadInt32();
-            Store(id, StringNode{ReadString()});
-            return {Reference{id}};
-        }
-        case RecordType::BinaryArray: return ReadBinaryArray(depth);
-        case RecordType::MemberPrimitiveTyped: {
-            PrimitiveType p = ReadPrimitiveType();
-            if (p == PrimitiveType::Null || p == PrimitiveType::String)
-                throw NrbfError("a typed primitive of type null or string");
-            return {ReadPrimitive(p)};
-        }
-        case RecordType::MemberReference: return {Reference{ReadInt32()}};
-        case RecordType::ObjectNull: return {Null{}};
-        case RecordType::ObjectNullMultiple256: return {Null{}, ReadByte()};
-        case RecordType::ObjectNullMultiple: return {Null{}, ReadCount("null run")};
-        case RecordType::ArraySinglePrimitive: {
-            ObjectId id = ReadInt32();
-            int32_t length = ReadCount("array length");
-            PrimitiveType p = ReadPrimitiveType();
-            if (p == PrimitiveType::Null || p == PrimitiveType::String)
-                throw NrbfError("a primitive array of type null or string");
-            // Every element takes at least one byte.
-            if (static_cast<std::size_t>(length) > Remaining()) throw NrbfError("the stream is truncated");
-            TakeSlots(length);
-            ArrayNode array{TypeInfo::Of(p), {}};
-            array.items.reserve(static_cast<std::size_t>(length));
-            for (int32_t i = 0; i < length; ++i) array.items.push_back(ReadPrimitive(p));
-            Store(id, std::move(array));
-            return {Reference{id}};
-        }
-        case RecordType::ArraySingleObject:
-        case RecordType::ArraySingleString: {
-            ObjectId id = ReadInt32();
-            int32_t length = ReadCount("array length");
-            TypeInfo element;
-            element.binaryType = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
-            return ReadArrayElements(id, std::move(element), length, depth);
-        }
-        default: break;
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes: {
+                bool withTypes =
+                    type == RecordType::SystemClassWithMembersAndTypes || type == RecordType::ClassWithMembersAndTypes;
+                bool system =
+                    type == RecordType::SystemClassWithMembers || type == RecordType::SystemClassWithMembersAndTypes;
+                ObjectId id = ReadInt32();
+                auto shared = std::make_shared<ClassMeta>();
+                ClassMeta& meta = *shared;
+                meta.name = ReadString();
+                int32_t count = ReadCount("member count");
+                if (static_cast<std::size_t>(count) > Remaining()) throw NrbfError("the stream is truncated");
+                for (int32_t i = 0; i < count; ++i) meta.memberNames.push_back(ReadString());
+                if (withTypes) {
+                    std::vector<BinaryType> kinds;
+                    for (int32_t i = 0; i < count; ++i) kinds.push_back(ReadBinaryType());
+                    for (BinaryType kind : kinds) meta.memberTypes.push_back(ReadAdditionalInfo(kind));
+                } else {
+                    meta.memberTypes.assign(meta.memberNames.size(), TypeInfo{});
+                }
+                if (!system) meta.library = Library(ReadInt32());
+                metas_.insert_or_assign(id, shared);
+                return ReadClassValues(id, shared, depth);
+            }
+            case RecordType::BinaryObjectString: {
+                ObjectId id = ReadInt32();
+                Store(id, StringNode{ReadString()});
+                return {Reference{id}};
+            }
+            case RecordType::BinaryArray:
+                return ReadBinaryArray(depth);
+            case RecordType::MemberPrimitiveTyped: {
+                PrimitiveType p = ReadPrimitiveType();
+                if (p == PrimitiveType::Null || p == PrimitiveType::String)
+                    throw NrbfError("a typed primitive of type null or string");
+                return {ReadPrimitive(p)};
+            }
+            case RecordType::MemberReference:
+                return {Reference{ReadInt32()}};
+            case RecordType::ObjectNull:
+                return {Null{}};
+            case RecordType::ObjectNullMultiple256:
+                return {Null{}, ReadByte()};
+            case RecordType::ObjectNullMultiple:
+                return {Null{}, ReadCount("null run")};
+            case RecordType::ArraySinglePrimitive: {
+                ObjectId id = ReadInt32();
+                int32_t length = ReadCount("array length");
+                PrimitiveType p = ReadPrimitiveType();
+                if (p == PrimitiveType::Null || p == PrimitiveType::String)
+                    throw NrbfError("a primitive array of type null or string");
+                // Every element takes at least one byte.
+                if (static_cast<std::size_t>(length) > Remaining()) throw NrbfError("the stream is truncated");
+                TakeSlots(length);
+                ArrayNode array{TypeInfo::Of(p), {}};
+                array.items.reserve(static_cast<std::size_t>(length));
+                for (int32_t i = 0; i < length; ++i) array.items.push_back(ReadPrimitive(p));
+                Store(id, std::move(array));
+                return {Reference{id}};
+            }
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString: {
+                ObjectId id = ReadInt32();
+                int32_t length = ReadCount("array length");
+                TypeInfo element;
+                element.binaryType = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
+                return ReadArrayElements(id, std::move(element), length, depth);
+            }
+            default:
+                break;
         }
         throw NrbfError("unsupported record type " + std::to_string(raw));
     }

@@ -84,38 +84,59 @@ private:
         return std::visit(
             [](const auto& v) -> PrimitiveType {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, bool>) return PrimitiveType::Boolean;
-                else if constexpr (std::is_same_v<T, uint8_t>) return PrimitiveType::Byte;
-                else if constexpr (std::is_same_v<T, int8_t>) return PrimitiveType::SByte;
-                else if constexpr (std::is_same_v<T, char32_t>) return PrimitiveType::Char;
-                else if constexpr (std::is_same_v<T, int16_t>) return PrimitiveType::Int16;
-                else if constexpr (std::is_same_v<T, uint16_t>) return PrimitiveType::UInt16;
-                else if constexpr (std::is_same_v<T, int32_t>) return PrimitiveType::Int32;
-                else if constexpr (std::is_same_v<T, uint32_t>) return PrimitiveType::UInt32;
-                else if constexpr (std::is_same_v<T, int64_t>) return PrimitiveType::Int64;
-                else if constexpr (std::is_same_v<T, uint64_t>) return PrimitiveType::UInt64;
-                else if constexpr (std::is_same_v<T, float>) return PrimitiveType::Single;
-                else if constexpr (std::is_same_v<T, double>) return PrimitiveType::Double;
-                else if constexpr (std::is_same_v<T, Decimal>) return PrimitiveType::Decimal;
-                else if constexpr (std::is_same_v<T, TimeSpan>) return PrimitiveType::TimeSpan;
-                else if constexpr (std::is_same_v<T, DateTime>) return PrimitiveType::DateTime;
-                else return PrimitiveType::Null;
+                if constexpr (std::is_same_v<T, bool>)
+                    return PrimitiveType::Boolean;
+                else if constexpr (std::is_same_v<T, uint8_t>)
+                    return PrimitiveType::Byte;
+                else if constexpr (std::is_same_v<T, int8_t>)
+                    return PrimitiveType::SByte;
+                else if constexpr (std::is_same_v<T, char32_t>)
+                    return PrimitiveType::Char;
+                else if constexpr (std::is_same_v<T, int16_t>)
+                    return PrimitiveType::Int16;
+                else if constexpr (std::is_same_v<T, uint16_t>)
+                    return PrimitiveType::UInt16;
+                else if constexpr (std::is_same_v<T, int32_t>)
+                    return PrimitiveType::Int32;
+                else if constexpr (std::is_same_v<T, uint32_t>)
+                    return PrimitiveType::UInt32;
+                else if constexpr (std::is_same_v<T, int64_t>)
+                    return PrimitiveType::Int64;
+                else if constexpr (std::is_same_v<T, uint64_t>)
+                    return PrimitiveType::UInt64;
+                else if constexpr (std::is_same_v<T, float>)
+                    return PrimitiveType::Single;
+                else if constexpr (std::is_same_v<T, double>)
+                    return PrimitiveType::Double;
+                else if constexpr (std::is_same_v<T, Decimal>)
+                    return PrimitiveType::Decimal;
+                else if constexpr (std::is_same_v<T, TimeSpan>)
+                    return PrimitiveType::TimeSpan;
+                else if constexpr (std::is_same_v<T, DateTime>)
+                    return PrimitiveType::DateTime;
+                else
+                    return PrimitiveType::Null;
             },
             value);
     }
 
     void Primitive(const Value& value, PrimitiveType expected) {
-        if (TypeOf(value) != expected)
-            throw NrbfError("a primitive value does not have the type its member declares");
+        if (TypeOf(value) != expected) throw NrbfError("a primitive value does not have the type its member declares");
         std::visit(
             [this](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, bool>) Byte(static_cast<uint8_t>(v ? 1 : 0));
-                else if constexpr (std::is_same_v<T, char32_t>) Char(v);
-                else if constexpr (std::is_same_v<T, Decimal>) String(v.text);
-                else if constexpr (std::is_same_v<T, TimeSpan>) Little(v.ticks);
-                else if constexpr (std::is_same_v<T, DateTime>) Little(v.raw);
-                else if constexpr (std::is_arithmetic_v<T>) Little(v);
+                if constexpr (std::is_same_v<T, bool>)
+                    Byte(static_cast<uint8_t>(v ? 1 : 0));
+                else if constexpr (std::is_same_v<T, char32_t>)
+                    Char(v);
+                else if constexpr (std::is_same_v<T, Decimal>)
+                    String(v.text);
+                else if constexpr (std::is_same_v<T, TimeSpan>)
+                    Little(v.ticks);
+                else if constexpr (std::is_same_v<T, DateTime>)
+                    Little(v.raw);
+                else if constexpr (std::is_arithmetic_v<T>)
+                    Little(v);
             },
             value);
     }
@@ -160,14 +181,19 @@ private:
 
     void AdditionalInfo(const TypeInfo& type) {
         switch (type.binaryType) {
-        case BinaryType::Primitive:
-        case BinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(type.primitive)); break;
-        case BinaryType::SystemClass: String(type.className); break;
-        case BinaryType::Class:
-            String(type.className);
-            Int32(LibraryId(type.library));
-            break;
-        default: break;
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
+                Byte(static_cast<uint8_t>(type.primitive));
+                break;
+            case BinaryType::SystemClass:
+                String(type.className);
+                break;
+            case BinaryType::Class:
+                String(type.className);
+                Int32(LibraryId(type.library));
+                break;
+            default:
+                break;
         }
     }
 
@@ -198,7 +224,8 @@ private:
             if (!cls.library.empty()) LibraryId(cls.library);
             for (const auto& member : cls.members) DeclareLibraries(member.type);
             candidates.emplace_back(&cls, id);
-            Byte(cls.library.empty() ? RecordType::SystemClassWithMembersAndTypes : RecordType::ClassWithMembersAndTypes);
+            Byte(cls.library.empty() ? RecordType::SystemClassWithMembersAndTypes
+                                     : RecordType::ClassWithMembersAndTypes);
             Int32(id);
             String(cls.name);
             Int32(static_cast<int32_t>(cls.members.size()));
@@ -229,7 +256,8 @@ private:
             return;
         }
         if (element.binaryType == BinaryType::String || element.binaryType == BinaryType::Object) {
-            Byte(element.binaryType == BinaryType::String ? RecordType::ArraySingleString : RecordType::ArraySingleObject);
+            Byte(element.binaryType == BinaryType::String ? RecordType::ArraySingleString
+                                                          : RecordType::ArraySingleObject);
             Int32(id);
             Int32(length);
         } else {

@@ -170,15 +170,30 @@ const int16_t* PairTable() {
 
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
-    auto flush = [&](std::size_t i) { out.append(text.data() + plain, i - plain); plain = i + 1; };
+    auto flush = [&](std::size_t i) {
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-            case '&': flush(i); out += "&amp;"; break;
-            case '<': flush(i); out += "&lt;"; break;
-            case '>': flush(i); out += "&gt;"; break;
+            case '&':
+                flush(i);
+                out += "&amp;";
+                break;
+            case '<':
+                flush(i);
+                out += "&lt;";
+                break;
+            case '>':
+                flush(i);
+                out += "&gt;";
+                break;
             // A raw carriage return would be folded into the line end by every reader.
-            case '\r': flush(i); out += "&#xD;"; break;
+            case '\r':
+                flush(i);
+                out += "&#xD;";
+                break;
             case '\0':
                 throw XmlError("a text holds a NUL character, which no XML file can carry");
             default:
@@ -201,8 +216,12 @@ std::string FormatFloat(float value) { return FormatShortest(value, 9); }
 std::string FormatDouble(double value) { return FormatShortest(value, 17); }
 float ParseFloat(std::string_view text, std::string_view field) { return ParseReal<float>(text, field, "a float"); }
 double ParseDouble(std::string_view text, std::string_view field) { return ParseReal<double>(text, field, "a number"); }
-int32_t ParseInt32(std::string_view text, std::string_view field) { return ParseInteger<int32_t>(text, field, "a 32-bit integer"); }
-int64_t ParseInt64(std::string_view text, std::string_view field) { return ParseInteger<int64_t>(text, field, "a 64-bit integer"); }
+int32_t ParseInt32(std::string_view text, std::string_view field) {
+    return ParseInteger<int32_t>(text, field, "a 32-bit integer");
+}
+int64_t ParseInt64(std::string_view text, std::string_view field) {
+    return ParseInteger<int64_t>(text, field, "a 64-bit integer");
+}
 
 bool ParseBool(std::string_view raw, std::string_view field) {
     std::string_view text = TrimXmlSpace(raw);
@@ -237,9 +256,12 @@ std::string EncodeBase64(std::span<const uint8_t> bytes) {
 #define KORVANE_BASE64_SSSE3 1
 // Sixteen characters to twelve bytes per step (the nibble-table method); stops before the first
 // block that holds anything but the 64 digits, which the byte-wise loops then check.
-__attribute__((target("ssse3"))) void DecodeBase64Blocks(const unsigned char*& p, const unsigned char* end, uint8_t*& o) {
-    const __m128i lutLo = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-    const __m128i lutHi = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+__attribute__((target("ssse3"))) void DecodeBase64Blocks(const unsigned char*& p, const unsigned char* end,
+                                                         uint8_t*& o) {
+    const __m128i lutLo =
+        _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i lutHi =
+        _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
     const __m128i lutRoll = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i mask2F = _mm_set1_epi8(0x2F);
     const __m128i pack = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);

@@ -125,7 +125,9 @@ public:
     }
 
 private:
-    void Value(std::string_view name, const std::string& v) { v.empty() ? out_.EmptyElement(name) : out_.EscapedLeaf(name, v); }
+    void Value(std::string_view name, const std::string& v) {
+        v.empty() ? out_.EmptyElement(name) : out_.EscapedLeaf(name, v);
+    }
     void Value(std::string_view name, const std::optional<std::string>& v) {
         if (v) Value(name, *v);
     }
@@ -147,8 +149,7 @@ private:
     }
 
     template <typename T>
-        requires IsVector<T>::value
-    void Value(std::string_view name, const T& list) {
+    requires IsVector<T>::value void Value(std::string_view name, const T& list) {
         if (list.empty()) return out_.EmptyElement(name);
         out_.Open(name);
         for (const auto& item : list) Value(ItemName<typename IsVector<T>::Item>(), item);
@@ -167,13 +168,15 @@ private:
 
 class Reader {
 public:
-    Reader(const XmlDocument& doc, uint32_t element) : doc_(doc), element_(element), hint_(doc.at(element).firstChild) {}
+    Reader(const XmlDocument& doc, uint32_t element)
+        : doc_(doc), element_(element), hint_(doc.at(element).firstChild) {}
 
     template <typename T>
     void operator()(std::string_view name, T& value) {
         if constexpr (IsVector<T>::value) {
             // Every element of that name adds its items, as the serializer appends to the list.
-            for (uint32_t child = doc_.at(element_).firstChild; child != XmlDocument::kNone; child = doc_.at(child).nextSibling)
+            for (uint32_t child = doc_.at(element_).firstChild; child != XmlDocument::kNone;
+                 child = doc_.at(child).nextSibling)
                 if (detail::IsOurs(doc_.at(child), name)) AppendItems(child, value);
         } else {
             uint32_t child = detail::FindChild(doc_, element_, hint_, name);
@@ -185,8 +188,12 @@ private:
     std::string_view Text(uint32_t e, std::string_view name) const { return detail::ElementText(doc_.at(e), name); }
 
     void Value(uint32_t e, std::string_view name, std::string& v) const { v = Text(e, name); }
-    void Value(uint32_t e, std::string_view name, std::optional<std::string>& v) const { v = std::string(Text(e, name)); }
-    void Value(uint32_t e, std::string_view name, std::optional<Bytes>& v) const { v = DecodeBase64(Text(e, name), name); }
+    void Value(uint32_t e, std::string_view name, std::optional<std::string>& v) const {
+        v = std::string(Text(e, name));
+    }
+    void Value(uint32_t e, std::string_view name, std::optional<Bytes>& v) const {
+        v = DecodeBase64(Text(e, name), name);
+    }
     void Value(uint32_t e, std::string_view name, bool& v) const { v = ParseBool(Text(e, name), name); }
     void Value(uint32_t e, std::string_view name, int32_t& v) const { v = ParseInt32(Text(e, name), name); }
     void Value(uint32_t e, std::string_view name, int64_t& v) const { v = ParseInt64(Text(e, name), name); }
@@ -210,7 +217,8 @@ private:
     template <typename T>
     void AppendItems(uint32_t list, std::vector<T>& out) const {
         constexpr std::string_view item = ItemName<T>();
-        for (uint32_t child = doc_.at(list).firstChild; child != XmlDocument::kNone; child = doc_.at(child).nextSibling) {
+        for (uint32_t child = doc_.at(list).firstChild; child != XmlDocument::kNone;
+             child = doc_.at(child).nextSibling) {
             if (!detail::IsOurs(doc_.at(child), item)) continue;
             T value{};
             Value(child, item, value);
@@ -229,7 +237,8 @@ std::string WriteDocument(const R& record) {
     detail::Output out;
     out.text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<";
     out.text += R::kXmlName;
-    out.text += " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+    out.text +=
+        " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
     out.depth = 1;
     Writer writer(out);
     R::Fields(record, writer);

@@ -84,15 +84,21 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // Decodes the entity or character reference at r ('&'); writes its text at w. The reference is
 // always longer than its text, so decoding in place never overtakes the reading.
 char* DecodeReference(char*& r, char* end, char* w) {
-    char* semi = static_cast<char*>(std::memchr(r, ';', static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - r, 12))));
+    char* semi =
+        static_cast<char*>(std::memchr(r, ';', static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - r, 12))));
     if (!semi) Fail("an '&' that starts no reference", r);
     std::string_view name(r + 1, static_cast<std::size_t>(semi - r - 1));
     char c = 0;
-    if (name == "lt") c = '<';
-    else if (name == "gt") c = '>';
-    else if (name == "amp") c = '&';
-    else if (name == "quot") c = '"';
-    else if (name == "apos") c = '\'';
+    if (name == "lt")
+        c = '<';
+    else if (name == "gt")
+        c = '>';
+    else if (name == "amp")
+        c = '&';
+    else if (name == "quot")
+        c = '"';
+    else if (name == "apos")
+        c = '\'';
     if (c) {
         *w++ = c;
     } else {
@@ -103,10 +109,14 @@ char* DecodeReference(char*& r, char* end, char* w) {
         uint32_t cp = 0;
         for (char d : digits) {
             uint32_t v;
-            if (d >= '0' && d <= '9') v = uint32_t(d - '0');
-            else if (hex && d >= 'a' && d <= 'f') v = uint32_t(d - 'a' + 10);
-            else if (hex && d >= 'A' && d <= 'F') v = uint32_t(d - 'A' + 10);
-            else Fail("a character reference with a bad digit", r);
+            if (d >= '0' && d <= '9')
+                v = uint32_t(d - '0');
+            else if (hex && d >= 'a' && d <= 'f')
+                v = uint32_t(d - 'a' + 10);
+            else if (hex && d >= 'A' && d <= 'F')
+                v = uint32_t(d - 'A' + 10);
+            else
+                Fail("a character reference with a bad digit", r);
             cp = cp * (hex ? 16 : 10) + v;
             if (cp > 0x10FFFF) Fail("a character reference beyond Unicode", r);
         }
@@ -166,8 +176,7 @@ XmlDocument::XmlDocument(char* data, std::size_t size) {
         try {
             Parse(begin, end);
         } catch (const Failure& f) {
-            throw XmlError("not well-formed XML: " + std::string(f.what) + " at offset " +
-                           std::to_string(f.at - data));
+            throw XmlError("not well-formed XML: " + std::string(f.what) + " at offset " + std::to_string(f.at - data));
         }
         return;
     }
@@ -241,7 +250,8 @@ void XmlDocument::Parse(char* p, char* end) {
             // The name can only be the open element's: compare instead of scanning.
             std::string_view expected = elements_[open.back().index].name();
             char* q = p + 2;
-            if (static_cast<std::size_t>(end - q) < expected.size() || !SameName(std::string_view(q, expected.size()), expected))
+            if (static_cast<std::size_t>(end - q) < expected.size() ||
+                !SameName(std::string_view(q, expected.size()), expected))
                 Fail("a closing tag that does not match", p);
             q += expected.size();
             if (q < end && !kNameEnd[static_cast<unsigned char>(*q)]) Fail("a closing tag that does not match", p);
@@ -324,7 +334,8 @@ void XmlDocument::Parse(char* p, char* end) {
                 if (q >= end || (*q != '"' && *q != '\'')) Fail("an attribute value without quotes", attr);
                 char* close = static_cast<char*>(std::memchr(q + 1, *q, static_cast<std::size_t>(end - q - 1)));
                 if (!close) Fail("an attribute value without end", attr);
-                if (std::memchr(q + 1, '<', static_cast<std::size_t>(close - q - 1))) Fail("a '<' in an attribute value", attr);
+                if (std::memchr(q + 1, '<', static_cast<std::size_t>(close - q - 1)))
+                    Fail("a '<' in an attribute value", attr);
                 if (attrName == "xmlns" && close > q + 1) element.nameSize |= kForeign;
                 q = close + 1;
             }
@@ -332,8 +343,10 @@ void XmlDocument::Parse(char* p, char* end) {
                 Open& parent = open.back();
                 Element& pe = elements_[parent.index];
                 pe.nameSize |= kHasChildren;
-                if (parent.lastChild == kNone) pe.firstChild = index;
-                else elements_[parent.lastChild].nextSibling = index;
+                if (parent.lastChild == kNone)
+                    pe.firstChild = index;
+                else
+                    elements_[parent.lastChild].nextSibling = index;
                 parent.lastChild = index;
             }
             elements_.push_back(element);

@@ -143,7 +143,9 @@ asio::awaitable<void> HubConnection::Impl::ReadLoop(std::shared_ptr<Session> s) 
                 if (reason.code != websocket::close_code::normal)
                     error = std::make_exception_ptr(
                         HubError("the hub socket closed with status " + std::to_string(reason.code) +
-                                 (reason.reason.empty() ? std::string() : " (" + std::string(reason.reason.data(), reason.reason.size()) + ")")));
+                                 (reason.reason.empty()
+                                      ? std::string()
+                                      : " (" + std::string(reason.reason.data(), reason.reason.size()) + ")")));
             } else {
                 error = std::make_exception_ptr(HubError("the hub connection was lost: " + Describe(ec)));
             }
@@ -203,9 +205,9 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
             break;
         case int(MessageType::Close):
             s->serverCloseError =
-                message.error ? std::optional<std::string>("the server closed the connection with an error: " +
-                                                           *message.error)
-                              : std::nullopt;
+                message.error
+                    ? std::optional<std::string>("the server closed the connection with an error: " + *message.error)
+                    : std::nullopt;
             Finish(s, s->serverCloseError ? std::make_exception_ptr(HubError(*s->serverCloseError)) : nullptr, false);
             break;
         case int(MessageType::StreamItem):
@@ -273,8 +275,7 @@ asio::awaitable<void> HubConnection::Impl::WriteLoop(std::shared_ptr<Session> s)
     s->writing = false;
     if (s->closing && s->socketOpen) {
         s->socketOpen = false;
-        co_await s->WithSocket(
-            [&](auto& ws) { return ws.async_close(websocket::close_code::normal, Await(ec)); });
+        co_await s->WithSocket([&](auto& ws) { return ws.async_close(websocket::close_code::normal, Await(ec)); });
         s->closeGuardTimer.cancel();
         s->CloseTransport();
     }
@@ -429,13 +430,12 @@ void HubConnection::Start(StartCallback done) {
     }
     if (refused) {
         impl_->Post([done = std::move(done)] {
-            if (done)
-                done(std::make_exception_ptr(
-                    HubError("cannot start a hub connection that is not disconnected")));
+            if (done) done(std::make_exception_ptr(HubError("cannot start a hub connection that is not disconnected")));
         });
         return;
     }
-    impl_->Post([impl = impl_.get(), gen, done = std::move(done)]() mutable { impl->BeginSession(gen, std::move(done)); });
+    impl_->Post(
+        [impl = impl_.get(), gen, done = std::move(done)]() mutable { impl->BeginSession(gen, std::move(done)); });
 }
 
 std::future<void> HubConnection::Start() {
@@ -491,7 +491,9 @@ std::future<Json> HubConnection::Invoke(std::string target, Json arguments) {
     return future;
 }
 
-void HubConnection::Send(std::string target, Json arguments) { Invoke(std::move(target), std::move(arguments), nullptr); }
+void HubConnection::Send(std::string target, Json arguments) {
+    Invoke(std::move(target), std::move(arguments), nullptr);
+}
 
 void HubConnection::On(std::string target, RawHandler handler) {
     std::lock_guard lock(impl_->mutex);

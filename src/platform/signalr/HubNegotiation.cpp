@@ -29,7 +29,7 @@ asio::awaitable<http::response<http::string_body>> HubConnection::Impl::Exchange
 }
 
 asio::awaitable<http::response<http::string_body>> HubConnection::Impl::NegotiateRequest(const HubUrl& hub,
-                                                                               const std::string& token) {
+                                                                                         const std::string& token) {
     std::chrono::milliseconds timeout;
     {
         std::lock_guard lock(mutex);

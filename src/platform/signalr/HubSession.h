@@ -84,7 +84,9 @@ struct Session : std::enable_shared_from_this<Session> {
 
 struct HubConnection::Impl {
     Impl(std::string hubUrl, HubConnectionOptions opts)
-        : sslContext(ssl::context::tls_client), work(asio::make_work_guard(io)), url(std::move(hubUrl)),
+        : sslContext(ssl::context::tls_client),
+          work(asio::make_work_guard(io)),
+          url(std::move(hubUrl)),
           options(std::move(opts)) {
         sslContext.set_default_verify_paths();
         if (!options.extraCaFile.empty()) {

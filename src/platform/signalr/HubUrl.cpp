@@ -40,7 +40,8 @@ HubUrl ParseHubUrl(std::string_view text) {
     std::string_view portText;
     if (!authority.empty() && authority.front() == '[') {
         auto close = authority.find(']');
-        if (close == std::string_view::npos) throw HubError("the address '" + std::string(text) + "' has a broken host");
+        if (close == std::string_view::npos)
+            throw HubError("the address '" + std::string(text) + "' has a broken host");
         url.host = std::string(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {

@@ -14,7 +14,8 @@ class ControlsTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        GameObject* screen = controls::Panel("Settings", canvasObject->transform(), {760, 560}, Color(0.1f, 0.1f, 0.1f, 1));
+        GameObject* screen =
+            controls::Panel("Settings", canvasObject->transform(), {760, 560}, Color(0.1f, 0.1f, 0.1f, 1));
         auto* column = screen->AddComponent<VerticalLayoutGroup>();
         column->padding = {20, 20, 20, 20};
         column->spacing = 10;
@@ -81,8 +82,9 @@ TEST_F(ControlsTest, AScreenBuiltFromTheKitWorksByPath) {
 
     int picked = -1;
     for (int i = 0; i < 10; ++i)
-        Find("Canvas/Settings/Maps/Viewport/Content/Map" + std::to_string(i))->GetComponent<Button>()->onClick.AddListener(
-            [&picked, i] { picked = i; });
+        Find("Canvas/Settings/Maps/Viewport/Content/Map" + std::to_string(i))
+            ->GetComponent<Button>()
+            ->onClick.AddListener([&picked, i] { picked = i; });
     Vector2 centre = CentreOf(list->gameObject());
     Drag(centre - Vector2(0, 60), centre + Vector2(0, 140), 10);
     Step(120);

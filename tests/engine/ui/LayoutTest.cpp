@@ -125,7 +125,9 @@ TEST_F(LayoutTest, LinearGroups) {
     std::vector<Expect> expectations = {
         {"row: preferred widths plus an equal share of the rest, full height",
          [&] {},
-         {{10, 10, 100 + extra, 280}, {10 + 100 + extra + 5, 10, 60 + extra, 280}, {10 + 160 + 2 * extra + 10, 10, 40 + extra, 280}}},
+         {{10, 10, 100 + extra, 280},
+          {10 + 100 + extra + 5, 10, 60 + extra, 280},
+          {10 + 160 + 2 * extra + 10, 10, 40 + extra, 280}}},
         {"row without expansion: preferred sizes from the top left",
          [&] {
              group->childForceExpandWidth = false;
@@ -139,7 +141,8 @@ TEST_F(LayoutTest, LinearGroups) {
     for (const auto& e : expectations) {
         e.setup();
         RunLayout(RectOf(canvasObject));
-        for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_TRUE(RectNear(local(kids[i]), e.rects[i])) << e.what << " #" << i;
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            EXPECT_TRUE(RectNear(local(kids[i]), e.rects[i])) << e.what << " #" << i;
     }
     EXPECT_FLOAT_EQ(PreferredSize(RectOf(parent), 0), 10 + 200 + 10 + 10);
     EXPECT_FLOAT_EQ(PreferredSize(RectOf(parent), 1), 10 + 50 + 10);

@@ -146,7 +146,10 @@ TEST_F(TextLayoutTest, FontsLoadFromFilesAndFillTheAtlasOnlyWhenDrawn) {
     EXPECT_GT(a->width, 5);
     EXPECT_EQ(serif->AtlasEntry(U'Ж', 20), a);
     EXPECT_EQ(serif->AtlasEntry(U' ', 20), nullptr);
-    EXPECT_GT(serif->atlas()->GetPixel(a->atlasX + a->width / 2, serif->atlas()->height() - 1 - (a->atlasY + a->height / 2)).a, 0);
+    EXPECT_GT(serif->atlas()
+                  ->GetPixel(a->atlasX + a->width / 2, serif->atlas()->height() - 1 - (a->atlasY + a->height / 2))
+                  .a,
+              0);
 }
 
 TEST_F(TextLayoutTest, AtlasGrowsAndKeepsEarlierGlyphs) {
@@ -160,7 +163,8 @@ TEST_F(TextLayoutTest, AtlasGrowsAndKeepsEarlierGlyphs) {
         const Texture& atlas = *big->atlas();
         int sum = 0;
         for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) sum += atlas.GetPixel(g.atlasX + x, atlas.height() - 1 - (g.atlasY + y)).a;
+            for (int x = 0; x < g.width; ++x)
+                sum += atlas.GetPixel(g.atlasX + x, atlas.height() - 1 - (g.atlasY + y)).a;
         return sum;
     };
     int before = coverageAt(kept);

@@ -20,7 +20,8 @@ using namespace engine::ui;
 
 inline ::testing::AssertionResult RectNear(Rect actual, Rect expected, float tolerance = 1e-3f) {
     if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.width - expected.width) <= tolerance && std::fabs(actual.height - expected.height) <= tolerance)
+        std::fabs(actual.width - expected.width) <= tolerance &&
+        std::fabs(actual.height - expected.height) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "rect (" << actual.x << ", " << actual.y << ", " << actual.width << " x "
                                          << actual.height << ") is not (" << expected.x << ", " << expected.y << ", "

@@ -120,7 +120,8 @@ TEST_F(WidgetTest, TogglesAndGroupsWithAndWithoutNotifying) {
         toggle->graphic = mark->AddComponent<Image>();
         toggle->SetIsOnWithoutNotify(i == 0);
         toggle->SetGroup(group);
-        toggle->onValueChanged.AddListener([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        toggle->onValueChanged.AddListener(
+            [&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(toggle);
     }
     Step();
@@ -239,7 +240,10 @@ TEST_F(WidgetTest, InputFieldTypingSubmitAndContentTypes) {
     const Case cases[] = {
         {InputField::ContentType::IntegerNumber, "-12a3-4", "-1234"},
         {InputField::ContentType::EmailAddress, "me @you@x.org", "me@youx.org"},
-        {InputField::ContentType::Standard, "a\tb\x01" "c", "abc"},
+        {InputField::ContentType::Standard,
+         "a\tb\x01"
+         "c",
+         "abc"},
     };
     field->characterLimit = 0;
     for (const Case& c : cases) {

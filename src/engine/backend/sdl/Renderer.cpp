@@ -86,9 +86,11 @@ bool Renderer::Init() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::UiVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, textureSlot)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::UiVertex, textureSlot)));
     glBindVertexArray(0);
     return glGetError() == GL_NO_ERROR;
 }
@@ -164,8 +166,10 @@ void Renderer::DrawUi(const ui::DrawList& list) {
         }
         bool needsStencil = batch.stencilDepth > 0 || batch.outsideMask || batch.kind != ui::DrawBatch::Kind::Quads;
         if (needsStencil != stencilOn) {
-            if (needsStencil) glEnable(GL_STENCIL_TEST);
-            else glDisable(GL_STENCIL_TEST);
+            if (needsStencil)
+                glEnable(GL_STENCIL_TEST);
+            else
+                glDisable(GL_STENCIL_TEST);
             stencilOn = needsStencil;
         }
         switch (batch.kind) {

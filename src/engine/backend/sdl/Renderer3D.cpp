@@ -142,48 +142,39 @@ void main() {
 }
 )";
 
-GLint U(GLuint program, const char* name)
-{
-    return glGetUniformLocation(program, name);
-}
+GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
-void SetColor(GLint location, Color c)
-{
-    glUniform4f(location, c.r, c.g, c.b, c.a);
-}
+void SetColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 
-void SetBlend(BlendMode blend)
-{
+void SetBlend(BlendMode blend) {
     switch (blend) {
-    case BlendMode::Opaque: glDisable(GL_BLEND); break;
-    case BlendMode::Transparent:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case BlendMode::Additive:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
     }
 }
 
-void PushVertex(std::vector<float>& out, Vector3 p, Color c)
-{
+void PushVertex(std::vector<float>& out, Vector3 p, Color c) {
     out.insert(out.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
 }
 
 }  // namespace
 
-std::unique_ptr<Renderer3D> Renderer3D::Create()
-{
+std::unique_ptr<Renderer3D> Renderer3D::Create() {
     std::unique_ptr<Renderer3D> renderer(new Renderer3D());
-    if (!renderer->Init())
-        return nullptr;
+    if (!renderer->Init()) return nullptr;
     return renderer;
 }
 
-bool Renderer3D::Init()
-{
+bool Renderer3D::Init() {
     litProgram_ = BuildProgram(kLitVertex, kLitFragment, "3D renderer", "lit");
     unlitProgram_ = BuildProgram(kUnlitVertex, kUnlitFragment, "3D renderer", "unlit");
     skyProgram_ = BuildProgram(kFullscreenVertex, kSkyFragment, "3D renderer", "sky");
@@ -205,8 +196,7 @@ bool Renderer3D::Init()
     return true;
 }
 
-Renderer3D::~Renderer3D()
-{
+Renderer3D::~Renderer3D() {
     for (auto& [key, gpu] : meshes_) {
         glDeleteVertexArrays(1, &gpu.vao);
         glDeleteBuffers(1, &gpu.vbo);
@@ -224,11 +214,9 @@ Renderer3D::~Renderer3D()
         glDeleteProgram(p);
 }
 
-Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh)
-{
+Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh) {
     GpuMesh& gpu = meshes_[mesh.get()];
-    if (gpu.version == mesh->version() && !gpu.source.expired() && gpu.source.lock() == mesh)
-        return gpu;
+    if (gpu.version == mesh->version() && !gpu.source.expired() && gpu.source.lock() == mesh) return gpu;
     if (!gpu.vao) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -253,9 +241,11 @@ Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh)
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = 12 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -269,11 +259,9 @@ Renderer3D::GpuMesh& Renderer3D::Upload(const MeshPtr& mesh)
     return gpu;
 }
 
-void Renderer3D::Draw(const SceneFrame& frame, int width, int height)
-{
+void Renderer3D::Draw(const SceneFrame& frame, int width, int height) {
     stats_ = {};
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     // Meshes whose last owner let go leave the GPU too.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
@@ -316,20 +304,16 @@ void Renderer3D::Draw(const SceneFrame& frame, int width, int height)
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    if (bloom)
-        ApplyBloom(frame.bloom, static_cast<unsigned int>(output), width, height);
+    if (bloom) ApplyBloom(frame.bloom, static_cast<unsigned int>(output), width, height);
     glBindVertexArray(0);
     glUseProgram(0);
 }
 
-void Renderer3D::DrawMainCamera(int width, int height)
-{
-    if (const Camera* camera = Camera::main())
-        Draw(GatherScene(*camera), width, height);
+void Renderer3D::DrawMainCamera(int width, int height) {
+    if (const Camera* camera = Camera::main()) Draw(GatherScene(*camera), width, height);
 }
 
-void Renderer3D::DrawBackground(const Background& background)
-{
+void Renderer3D::DrawBackground(const Background& background) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     const bool gradient = background.kind == Background::Kind::Gradient;
@@ -340,8 +324,7 @@ void Renderer3D::DrawBackground(const Background& background)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjection)
-{
+void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjection) {
     struct Item {
         const MeshDraw* draw;
         std::size_t submesh;
@@ -350,22 +333,19 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
     };
     std::vector<Item> items;
     for (const MeshDraw& draw : frame.meshes) {
-        if (!draw.mesh || draw.materials.empty())
-            continue;
+        if (!draw.mesh || draw.materials.empty()) continue;
         const Vector3 at = draw.localToWorld.GetPosition();
         const float depth = Vector3::Dot(at - frame.camera.position, frame.camera.rotation * Vector3::forward());
         for (std::size_t s = 0; s < draw.mesh->submeshes.size(); ++s) {
             const Material* m = draw.materials[std::min(s, draw.materials.size() - 1)].get();
-            if (m)
-                items.push_back({&draw, s, m, depth});
+            if (m) items.push_back({&draw, s, m, depth});
         }
     }
     // Opaque first, then the see-through ones from far to near.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.material->renderQueue != b.material->renderQueue)
             return a.material->renderQueue < b.material->renderQueue;
-        if (a.material->blend != BlendMode::Opaque)
-            return a.depth > b.depth;
+        if (a.material->blend != BlendMode::Opaque) return a.depth > b.depth;
         return false;
     });
     glUseProgram(litProgram_);
@@ -373,43 +353,43 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
     const Vector3 light = Vector3(0.3f, -0.8f, 0.5f).normalized();
     glUniform3f(U(litProgram_, "uLightDirection"), light.x, light.y, light.z);
     const GLint model = U(litProgram_, "uModel"), normalMatrix = U(litProgram_, "uNormalMatrix");
-    const GLint color = U(litProgram_, "uColor"), emission = U(litProgram_, "uEmission"), threshold = U(litProgram_, "uThreshold");
+    const GLint color = U(litProgram_, "uColor"), emission = U(litProgram_, "uEmission"),
+                threshold = U(litProgram_, "uThreshold");
     const GLint textured = U(litProgram_, "uTextured");
     glUniform1i(U(litProgram_, "uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     for (const Item& item : items) {
         GpuMesh& gpu = Upload(item.draw->mesh);
         const auto [first, count] = gpu.ranges[item.submesh];
-        if (count == 0)
-            continue;
+        if (count == 0) continue;
         const Matrix4x4& m = item.draw->localToWorld;
         const Matrix4x4 n = m.inverse().transpose();
         const float n3[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
         glUniformMatrix4fv(model, 1, GL_FALSE, m.m);
         glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, n3);
         Color c = item.material->color();
-        if (item.material->HasProperty(Material::kAlpha))
-            c.a *= item.material->GetFloat(Material::kAlpha);
+        if (item.material->HasProperty(Material::kAlpha)) c.a *= item.material->GetFloat(Material::kAlpha);
         SetColor(color, c);
         SetColor(emission, item.material->GetColor(Material::kEmissionColor));
-        glUniform1f(threshold, item.material->HasProperty(Material::kThreshold) ? item.material->GetFloat(Material::kThreshold) : -1.0f);
+        glUniform1f(threshold, item.material->HasProperty(Material::kThreshold)
+                                   ? item.material->GetFloat(Material::kThreshold)
+                                   : -1.0f);
         const GLuint texture = UploadTexture(item.material->mainTexture.get());
         glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1f(textured, texture ? 1.0f : 0.0f);
         SetBlend(item.material->blend);
         glDepthMask(item.material->blend == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
         glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
         ++stats_.meshDraws;
     }
     glDepthMask(GL_TRUE);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Renderer3D::DrawDynamic(const std::vector<float>& vertices, BlendMode blend, const Matrix4x4& viewProjection)
-{
-    if (vertices.empty())
-        return;
+void Renderer3D::DrawDynamic(const std::vector<float>& vertices, BlendMode blend, const Matrix4x4& viewProjection) {
+    if (vertices.empty()) return;
     glUseProgram(unlitProgram_);
     glUniformMatrix4fv(U(unlitProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
     SetBlend(blend);
@@ -424,13 +404,11 @@ void Renderer3D::DrawDynamic(const std::vector<float>& vertices, BlendMode blend
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 7));
 }
 
-void Renderer3D::DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjection)
-{
+void Renderer3D::DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjection) {
     const Vector3 eye = frame.camera.position;
     for (const StripDraw& strip : frame.strips) {
         const auto& pts = strip.points;
-        if (pts.size() < 2)
-            continue;
+        if (pts.size() < 2) continue;
         // Each point gets a cross-piece across the ribbon, turned towards the camera; GL lines are
         // one pixel at most on many drivers.
         std::vector<Vector3> left(pts.size()), right(pts.size());
@@ -438,8 +416,7 @@ void Renderer3D::DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjec
             const Vector3 prev = pts[i == 0 ? 0 : i - 1].position, next = pts[std::min(i + 1, pts.size() - 1)].position;
             Vector3 tangent = (next - prev).normalized();
             Vector3 side = Vector3::Cross(tangent, (eye - pts[i].position).normalized()).normalized();
-            if (side.sqrMagnitude() < 1e-8f)
-                side = Vector3::right();
+            if (side.sqrMagnitude() < 1e-8f) side = Vector3::right();
             left[i] = pts[i].position - side * (pts[i].width * 0.5f);
             right[i] = pts[i].position + side * (pts[i].width * 0.5f);
         }
@@ -459,12 +436,10 @@ void Renderer3D::DrawStrips(const SceneFrame& frame, const Matrix4x4& viewProjec
     }
 }
 
-void Renderer3D::DrawSweeps(const SceneFrame& frame, const Matrix4x4& viewProjection)
-{
+void Renderer3D::DrawSweeps(const SceneFrame& frame, const Matrix4x4& viewProjection) {
     for (const SweepDraw& sweep : frame.sweeps) {
         const auto& e = sweep.edges;
-        if (e.size() < 2)
-            continue;
+        if (e.size() < 2) continue;
         std::vector<float> v;
         v.reserve((e.size() - 1) * 6 * 7);
         for (std::size_t i = 0; i + 1 < e.size(); ++i) {
@@ -480,8 +455,7 @@ void Renderer3D::DrawSweeps(const SceneFrame& frame, const Matrix4x4& viewProjec
     }
 }
 
-void Renderer3D::DrawParticles(const SceneFrame& frame, const Matrix4x4& viewProjection)
-{
+void Renderer3D::DrawParticles(const SceneFrame& frame, const Matrix4x4& viewProjection) {
     const Vector3 right = frame.camera.rotation * Vector3::right();
     const Vector3 up = frame.camera.rotation * Vector3::up();
     for (const ParticleBatch& batch : frame.particles) {
@@ -489,7 +463,8 @@ void Renderer3D::DrawParticles(const SceneFrame& frame, const Matrix4x4& viewPro
         v.reserve(batch.particles.size() * 6 * 7);
         for (const ParticleDraw& p : batch.particles) {
             const Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-            const Vector3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u, d = p.position - r + u;
+            const Vector3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u,
+                          d = p.position - r + u;
             PushVertex(v, a, p.color);
             PushVertex(v, b, p.color);
             PushVertex(v, c, p.color);
@@ -502,15 +477,12 @@ void Renderer3D::DrawParticles(const SceneFrame& frame, const Matrix4x4& viewPro
     }
 }
 
-void Renderer3D::EnsureTarget(Target& target, int width, int height, bool withDepth)
-{
-    if (target.framebuffer && target.width == width && target.height == height)
-        return;
+void Renderer3D::EnsureTarget(Target& target, int width, int height, bool withDepth) {
+    if (target.framebuffer && target.width == width && target.height == height) return;
     if (!target.framebuffer) {
         glGenFramebuffers(1, &target.framebuffer);
         glGenTextures(1, &target.texture);
-        if (withDepth)
-            glGenRenderbuffers(1, &target.depth);
+        if (withDepth) glGenRenderbuffers(1, &target.depth);
     }
     target.width = width;
     target.height = height;
@@ -531,8 +503,7 @@ void Renderer3D::EnsureTarget(Target& target, int width, int height, bool withDe
         Log::Error("3D renderer: bloom framebuffer is incomplete");
 }
 
-void Renderer3D::ApplyBloom(const Bloom& bloom, unsigned int outputFramebuffer, int width, int height)
-{
+void Renderer3D::ApplyBloom(const Bloom& bloom, unsigned int outputFramebuffer, int width, int height) {
     const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
     EnsureTarget(bright_, w, h, false);
     EnsureTarget(blur_, w, h, false);

@@ -5,13 +5,9 @@
 
 namespace engine::sdl {
 
-SceneAndSound::~SceneAndSound()
-{
-    Detach();
-}
+SceneAndSound::~SceneAndSound() { Detach(); }
 
-void SceneAndSound::Attach(Renderer& renderer, Sound sound, const SdlAudioDevice::Settings& audio)
-{
+void SceneAndSound::Attach(Renderer& renderer, Sound sound, const SdlAudioDevice::Settings& audio) {
     Detach();
     renderer_ = &renderer;
     // The 3D renderer is made on the first frame, when the window's GL context is surely current.
@@ -20,14 +16,12 @@ void SceneAndSound::Attach(Renderer& renderer, Sound sound, const SdlAudioDevice
             scene_ = Renderer3D::Create();
             sceneFailed_ = !scene_;
         }
-        if (scene_)
-            scene_->DrawMainCamera(frame.width, frame.height);
+        if (scene_) scene_->DrawMainCamera(frame.width, frame.height);
     };
     if (sound == Sound::On) audio_.Open(audio, AudioMixer::Main());
 }
 
-void SceneAndSound::Detach()
-{
+void SceneAndSound::Detach() {
     audio_.Close();
     if (renderer_) {
         renderer_->sceneDrawer = nullptr;

@@ -8,10 +8,10 @@
 namespace engine::sdl {
 namespace {
 
-void SDLCALL PullMix(void* userdata, Uint8* stream, int length)
-{
+void SDLCALL PullMix(void* userdata, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(userdata);
-    const std::size_t frames = static_cast<std::size_t>(length) / (sizeof(float) * static_cast<std::size_t>(mixer->channels()));
+    const std::size_t frames =
+        static_cast<std::size_t>(length) / (sizeof(float) * static_cast<std::size_t>(mixer->channels()));
     mixer->Mix(reinterpret_cast<float*>(stream), frames);
 }
 
@@ -19,13 +19,9 @@ void SDLCALL PullMix(void* userdata, Uint8* stream, int length)
 
 SdlAudioDevice::SdlAudioDevice() = default;
 
-SdlAudioDevice::~SdlAudioDevice()
-{
-    Close();
-}
+SdlAudioDevice::~SdlAudioDevice() { Close(); }
 
-bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer)
-{
+bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     Close();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -56,13 +52,12 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer)
     bufferFrames_ = have.samples;
     mixer.Configure(sampleRate_, channels_);
     SDL_PauseAudioDevice(device_, 0);
-    Log::Info("audio: " + driverName() + " device at " + std::to_string(sampleRate_) + " Hz, " + std::to_string(channels_) +
-              " channels, " + std::to_string(bufferFrames_) + " frames per buffer");
+    Log::Info("audio: " + driverName() + " device at " + std::to_string(sampleRate_) + " Hz, " +
+              std::to_string(channels_) + " channels, " + std::to_string(bufferFrames_) + " frames per buffer");
     return true;
 }
 
-void SdlAudioDevice::Close()
-{
+void SdlAudioDevice::Close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -73,8 +68,7 @@ void SdlAudioDevice::Close()
     }
 }
 
-std::string SdlAudioDevice::driverName() const
-{
+std::string SdlAudioDevice::driverName() const {
     const char* name = SDL_GetCurrentAudioDriver();
     return name ? name : "no";
 }

@@ -56,7 +56,8 @@ void SdlBackend::Draw() {
     ui::UiSystem::BuildDrawList(drawList_);
     renderer_->DrawUi(drawList_);
     if (!screenshotPath_.empty()) {
-        if (!renderer_->WriteFramePNG(screenshotPath_)) Log::Error("SdlBackend: screenshot " + screenshotPath_ + " failed");
+        if (!renderer_->WriteFramePNG(screenshotPath_))
+            Log::Error("SdlBackend: screenshot " + screenshotPath_ + " failed");
         screenshotPath_.clear();
     }
     renderer_->EndFrame();

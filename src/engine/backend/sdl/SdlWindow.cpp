@@ -11,32 +11,58 @@ namespace {
 
 KeyCode MapKey(SDL_Keycode key) {
     switch (key) {
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_AC_BACK: return KeyCode::Escape;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_DELETE: return KeyCode::Delete;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        case SDLK_RCTRL: return KeyCode::RightControl;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        case SDLK_a: return KeyCode::A;
-        case SDLK_c: return KeyCode::C;
-        case SDLK_v: return KeyCode::V;
-        case SDLK_x: return KeyCode::X;
-        case SDLK_z: return KeyCode::Z;
-        default: break;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_KP_ENTER:
+            return KeyCode::KeypadEnter;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_a:
+            return KeyCode::A;
+        case SDLK_c:
+            return KeyCode::C;
+        case SDLK_v:
+            return KeyCode::V;
+        case SDLK_x:
+            return KeyCode::X;
+        case SDLK_z:
+            return KeyCode::Z;
+        default:
+            break;
     }
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
     if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
@@ -135,7 +161,9 @@ bool Window::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: quit_ = true; break;
+            case SDL_QUIT:
+                quit_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateSize();
@@ -147,7 +175,9 @@ bool Window::PollEvents() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (event.button.which == SDL_TOUCH_MOUSEID) break;
-                int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                             : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                       : 2;
                 Input::MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN,
                                    toPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 break;
@@ -161,18 +191,26 @@ bool Window::PollEvents() {
                 // Finger coordinates are normalised to the window.
                 Vector2 p(event.tfinger.x * width_, (1.0f - event.tfinger.y) * height_);
                 int id = static_cast<int>(event.tfinger.fingerId & 0x7FFFFFFF);
-                if (event.type == SDL_FINGERDOWN) Input::FingerDown(id, p);
-                else if (event.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
-                else Input::FingerUp(id, p);
+                if (event.type == SDL_FINGERDOWN)
+                    Input::FingerDown(id, p);
+                else if (event.type == SDL_FINGERMOTION)
+                    Input::FingerMove(id, p);
+                else
+                    Input::FingerUp(id, p);
                 break;
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (event.key.repeat) Input::KeyRepeat(MapKey(event.key.keysym.sym));
-                else Input::Key(MapKey(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                if (event.key.repeat)
+                    Input::KeyRepeat(MapKey(event.key.keysym.sym));
+                else
+                    Input::Key(MapKey(event.key.keysym.sym), event.type == SDL_KEYDOWN);
                 break;
-            case SDL_TEXTINPUT: Input::Text(event.text.text); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                Input::Text(event.text.text);
+                break;
+            default:
+                break;
         }
     }
     return !quit_;
