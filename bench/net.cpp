@@ -21,7 +21,7 @@ namespace {
 
 struct Loopback {
     Loopback() {
-        engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+        engine::Log::SetSink([](engine::LogLevel, std::string_view, std::string_view) {});
         gameserver::AddTestMethods(server.methods());
         server.Start();
         client = std::make_unique<HubConnection>(server.hubUrl());

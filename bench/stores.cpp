@@ -23,7 +23,7 @@ struct DataFolder {
                    .string();
         std::filesystem::create_directories(path + "/data");
         engine::Application::SetPersistentDataPath(path);
-        engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+        engine::Log::SetSink([](engine::LogLevel, std::string_view, std::string_view) {});
     }
     ~DataFolder() { std::filesystem::remove_all(path); }
 };

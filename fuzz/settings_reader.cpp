@@ -11,7 +11,7 @@
 #include "platform/serial/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static bool quiet = (engine::Log::SetSink([](engine::LogLevel, std::string_view) {}), true);
+    static bool quiet = (engine::Log::SetSink([](engine::LogLevel, std::string_view, std::string_view) {}), true);
     (void)quiet;
     using InGame::Settings::SettingsManager;
     SettingsModel model;

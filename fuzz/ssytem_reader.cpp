@@ -21,7 +21,7 @@ struct Folder {
         path = std::filesystem::temp_directory_path() / ("korvane-fuzz-ssytem-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         engine::Application::SetPersistentDataPath(path);
-        engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+        engine::Log::SetSink([](engine::LogLevel, std::string_view, std::string_view) {});
     }
     ~Folder() {
         std::error_code ec;

@@ -89,7 +89,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     int rc = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
-        engine::Log::Error("Cannot start " + program + ": " + std::strerror(rc));
+        engine::Log::Error("server", "Cannot start " + program + ": " + std::strerror(rc));
         return 127;
     }
     int status = 0;

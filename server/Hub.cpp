@@ -62,7 +62,7 @@ void Hub::Run(const std::function<void()>& action) {
     });
     // The network thread answers at once unless it is stopping; then the action is skipped.
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        engine::Log::Error("The server's network thread did not run a control action");
+        engine::Log::Error("server", "The server's network thread did not run a control action");
 }
 
 std::optional<HttpResponse> Hub::Negotiate(const HttpRequest& request) {
@@ -176,7 +176,7 @@ void Hub::Invoked(HubConnection& connection, const std::string& target, const Js
     } catch (const HubError& e) {
         reply = HubReply::Error(e.what());
     } catch (const std::exception& e) {
-        engine::Log::Error("Hub method " + target + " failed: " + e.what());
+        engine::Log::Error("server", "Hub method " + target + " failed: " + e.what());
         reply = HubReply::Error("An error occurred on the server while invoking '" + target + "'.");
     }
     Reply(connection, invocationId, reply);

@@ -157,7 +157,7 @@ void HubConnection::HandleMessage(std::string_view text) {
 }
 
 void HubConnection::ProtocolError(const std::string& why) {
-    engine::Log::Warning("Hub connection " + id_ + " sent a message the server cannot read: " + why);
+    engine::Log::Warning("server", "Hub connection " + id_ + " sent a message the server cannot read: " + why);
     Close("The connection sent a message the server cannot read: " + why);
 }
 
@@ -166,7 +166,7 @@ void HubConnection::Tick(Clock::time_point now) {
     auto self = shared_from_this();
     if (state_ == State::AwaitingHandshake) {
         if (now - opened_ >= timings_.handshakeTimeout) {
-            engine::Log::Info("Hub connection " + id_ + " sent no handshake in time");
+            engine::Log::Info("server", "Hub connection " + id_ + " sent no handshake in time");
             Drop();
         }
         return;

@@ -327,7 +327,7 @@ void Network::Impl::Accept() {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (ec) {
             // Out of descriptors and the like: try again shortly instead of spinning.
-            engine::Log::Warning("The game server could not accept a connection: " + ec.message());
+            engine::Log::Warning("server", "The game server could not accept a connection: " + ec.message());
             auto retry = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(100));
             retry->async_wait([this, retry](beast::error_code) {
                 if (acceptor.is_open()) Accept();

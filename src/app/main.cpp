@@ -120,7 +120,7 @@ std::unique_ptr<engine::Backend> PickBackend(const Options& options) {
 #ifdef KORVANE_WINDOWED
     return std::make_unique<engine::sdl::SdlBackend>();
 #else
-    engine::Log::Warning("This build has no windowed backend; running headless");
+    engine::Log::Warning("app", "This build has no windowed backend; running headless");
     return std::make_unique<PacedHeadless>();
 #endif
 }
@@ -136,14 +136,14 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    engine::Log::Info("Korvane " + engine::Application::version());
-    engine::Log::Info("Data folder: " + engine::Application::persistentDataPath());
+    engine::Log::Info("app", "Korvane " + engine::Application::version());
+    engine::Log::Info("app", "Data folder: " + engine::Application::persistentDataPath());
 
     app::RegisterScenes();
     if (engine::SceneManager::IsRegistered(app::kFirstScene)) engine::SceneManager::LoadScene(app::kFirstScene);
 
     StoppableBackend backend(PickBackend(options));
     int code = engine::RunGame(backend, options.frames);
-    engine::Log::Info("Korvane stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
+    engine::Log::Info("app", "Korvane stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
     return code;
 }

@@ -108,7 +108,7 @@ void BeatManager::CalculateField() {
     fieldCrossTime = 1.5f;
     float spawnDepth = !spawnPoints.empty() && spawnPoints[0] ? spawnPoints[0]->transform()->position().z : 100.0f;
     if (spawnPoints.empty() || !spawnPoints[0])
-        Log::Warning("No spawn points in the playing scene; the field is measured from depth 100");
+        Log::Warning("game", "No spawn points in the playing scene; the field is measured from depth 100");
     fieldLength = spawnDepth - playAreaZ + InGame::Settings::SettingsManager::Settings().Gameplay.CubesSuncOffset;
 }
 
@@ -152,8 +152,8 @@ void BeatManager::ProcessSpawnCycle() {
 int BeatManager::ValidLane(BeatCubeClass& beat) {
     if (beat.road >= -1 && beat.road < kLanes) return beat.road;
     int lane = std::clamp(beat.road, 0, kLanes - 1);
-    Log::Warning("Beat at " + std::to_string(beat.time) + " s has lane " + std::to_string(beat.road) +
-                 ", played in lane " + std::to_string(lane));
+    Log::Warning("game", "Beat at " + std::to_string(beat.time) + " s has lane " + std::to_string(beat.road) +
+                             ", played in lane " + std::to_string(lane));
     beat.road = lane;
     return lane;
 }
@@ -177,7 +177,7 @@ void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
                          : beat->type == Type::Bomb ? bombTemplate.get()
                                                     : cubeTemplate.get();
     if (!source) {
-        Log::Error("No template for a beat of this kind; beat at " + std::to_string(beat->time) + " s skipped");
+        Log::Error("game", "No template for a beat of this kind; beat at " + std::to_string(beat->time) + " s skipped");
         return;
     }
     GameObject* object = Instantiate(source);

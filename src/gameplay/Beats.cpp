@@ -168,7 +168,7 @@ void BeatLine::Setup(GameManager* gm_, BeatCubeClass* cls_, float, Spawn::BeatMa
     // An old line with a single point has no end: it is treated as one without a length.
     lineTime = cls->linePoints.size() >= 2 ? cls->linePoints[1].z : cls->linePoints.empty() ? cls->lineLenght : 0.0f;
     if (lineTime == 0) {
-        Log::Error("Line end time is zero (beat at " + std::to_string(cls->time) + " s); it lasts 1 s");
+        Log::Error("game", "Line end time is zero (beat at " + std::to_string(cls->time) + " s); it lasts 1 s");
         lineTime = 1;
     }
     lineEndPosition = lineTime * bm->LineLengthMultiplier();

@@ -117,13 +117,13 @@ void GameManager::Awake() {
 bool GameManager::PrepareProject(const SceneloadParameters& load) {
     project = LoadingData::project;
     if (!project) {
-        Log::Error("The playing scene has no project to play");
+        Log::Error("game", "The playing scene has no project to play");
         return false;
     }
     if (load.difficultyInfo) difficultyInfo = *load.difficultyInfo;
     if (project->IsLegacy()) ProjectUpgrader::UpgradeToDifficulty(*project);
     if (project->difficulties.empty()) {
-        Log::Error("The project \"" + trackname + "\" has no difficulty to play");
+        Log::Error("game", "The project \"" + trackname + "\" has no difficulty to play");
         return false;
     }
     for (Difficulty& d : project->difficulties)
@@ -132,8 +132,8 @@ bool GameManager::PrepareProject(const SceneloadParameters& load) {
             break;
         }
     if (!difficulty) {
-        Log::Warning("The map has no difficulty with id " + std::to_string(difficultyInfo.id) +
-                     "; its first one is played");
+        Log::Warning("game", "The map has no difficulty with id " + std::to_string(difficultyInfo.id) +
+                                 "; its first one is played");
         difficulty = &project->difficulties.front();
     }
     std::vector<BeatCubeClass*> beats;
@@ -202,7 +202,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::StartGame() {
     if (!ready_ || !beatManager) return;
-    Log::Info("Start game");
+    Log::Info("game", "Start game");
     IsGameStartingMap = true;
     StartCoroutine(beatManager->IStartGame(loadType() == LoadType::Tutorial));
     if (loadType() == LoadType::Tutorial && tutorial) tutorial->StartTutorial();
@@ -229,9 +229,9 @@ void GameManager::Update() {
     if (fpsText && fpsText->gameObject()->activeSelf() && Time::smoothDeltaTime() > 0)
         fpsText->SetText(std::to_string(static_cast<int>(1 / Time::smoothDeltaTime())) + " FPS");
     if (!asource)
-        Log::Error("asource is null");
+        Log::Error("game", "asource is null");
     else if (!asource->clip())
-        Log::Error("asource clip is null");
+        Log::Error("game", "asource clip is null");
     else if (asource->time() != 0 && timeInSecondsText)
         timeInSecondsText->SetText(SecondsToString(asource->time()) + " / " +
                                    SecondsToString(asource->clip()->length()));

@@ -24,12 +24,12 @@ namespace {
 template <class T>
 const T* ById(const std::vector<T>& list, int id, const char* what) {
     if (list.empty()) {
-        Log::Warning(std::string("The shop database has no ") + what);
+        Log::Warning("game", std::string("The shop database has no ") + what);
         return nullptr;
     }
     for (const T& item : list)
         if (item.id == id) return &item;
-    Log::Warning(std::string("Unknown ") + what + " id " + std::to_string(id) + "; the first one is used");
+    Log::Warning("game", std::string("Unknown ") + what + " id " + std::to_string(id) + "; the first one is used");
     return &list.front();
 }
 

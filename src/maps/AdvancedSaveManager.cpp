@@ -43,10 +43,10 @@ void AdvancedSaveManager::Load() {
         if (!platform::files::Exists(older)) {
             Held() = Prefs{};
             Save();
-            engine::Log::Warning("Sabed");
+            engine::Log::Warning("prefs", "Sabed");
             return;
         }
-        engine::Log::Warning("Updating prefs file");
+        engine::Log::Warning("prefs", "Updating prefs file");
         if (std::rename(older.c_str(), path.c_str()) != 0)
             throw platform::files::FileError("cannot move " + older + " to " + path);
     }
@@ -54,14 +54,14 @@ void AdvancedSaveManager::Load() {
         Held() = ReadStored(path);
         return;
     } catch (const std::exception& e) {
-        engine::Log::Error("The prefs file " + path + " cannot be read (" + e.what() + "); it is kept as " +
-                           kBadFileName + " and the game starts from a default record");
+        engine::Log::Error("prefs", "The prefs file " + path + " cannot be read (" + e.what() + "); it is kept as " +
+                                        kBadFileName + " and the game starts from a default record");
     }
     Held() = Prefs{};
     const std::string bad = DataPath(kBadFileName);
     if (std::rename(path.c_str(), bad.c_str()) != 0) {
         // The damaged file stays where it is: writing over it would lose it.
-        engine::Log::Error("The damaged prefs file could not be moved to " + bad + "; it is left untouched");
+        engine::Log::Error("prefs", "The damaged prefs file could not be moved to " + bad + "; it is left untouched");
         return;
     }
     Save();

@@ -277,14 +277,14 @@ public:
                 bool valueOk = value && std::holds_alternative<int32_t>(value->value);
                 if (key) Take(keyWhere, key->value, k);
                 if (!k || !valueOk) {
-                    engine::Log::Warning("Prefs: an entry of " + where +
-                                         " is not a text key with a number; it is skipped");
+                    engine::Log::Warning(
+                        "prefs", "Prefs: an entry of " + where + " is not a text key with a number; it is skipped");
                     continue;
                 }
                 n = std::get<int32_t>(value->value);
                 if (!read.emplace(*k, n).second) {
-                    engine::Log::Warning("Prefs: " + where + " holds the key \"" + *k +
-                                         "\" twice; the last one is kept");
+                    engine::Log::Warning(
+                        "prefs", "Prefs: " + where + " holds the key \"" + *k + "\" twice; the last one is kept");
                     read[*k] = n;
                 }
             }
@@ -311,7 +311,7 @@ public:
                     if (const Member* m = stored->Find(field)) Take(where + "." + field, m->value, value);
                 });
             } else {
-                engine::Log::Warning("Prefs: an entry of " + where + " is empty");
+                engine::Log::Warning("prefs", "Prefs: an entry of " + where + " is empty");
             }
             read.push_back(std::move(record));
         }
@@ -351,7 +351,7 @@ private:
     }
 
     static void Mismatch(const std::string& where) {
-        engine::Log::Warning("Prefs: the stored " + where + " is not of its type; the default is kept");
+        engine::Log::Warning("prefs", "Prefs: the stored " + where + " is not of its type; the default is kept");
     }
 
     const Document& doc_;

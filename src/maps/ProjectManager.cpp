@@ -112,7 +112,7 @@ void ProjectManager::DeleteProject(std::string_view trackname, std::string_view 
     try {
         location = MapLocation::Of(trackname, nick);
     } catch (const platform::files::UnsafeNameError& e) {
-        engine::Log::Warning(std::string("Nothing deleted: ") + e.what());
+        engine::Log::Warning("maps", std::string("Nothing deleted: ") + e.what());
         return;
     }
     fs::remove_all(location.mapperFolder);

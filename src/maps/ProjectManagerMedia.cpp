@@ -15,14 +15,15 @@ std::shared_ptr<engine::Sprite> ProjectManager::defaultTrackSprite;
 std::shared_ptr<engine::Texture> ProjectManager::LoadTexture(const std::string& path) {
     std::string error;
     auto texture = engine::Texture::LoadFile(path, &error);
-    if (!texture) engine::Log::Error("Cannot load the picture '" + path + "': " + error);
+    if (!texture) engine::Log::Error("maps", "Cannot load the picture '" + path + "': " + error);
     return texture;
 }
 
 std::shared_ptr<engine::Texture> ProjectManager::LoadTexture(std::span<const uint8_t> bytes) {
     std::string error;
     auto texture = engine::Texture::Decode(bytes, &error);
-    if (!texture) engine::Log::Error("Cannot decode a picture of " + std::to_string(bytes.size()) + " bytes: " + error);
+    if (!texture)
+        engine::Log::Error("maps", "Cannot decode a picture of " + std::to_string(bytes.size()) + " bytes: " + error);
     return texture;
 }
 
@@ -51,7 +52,7 @@ std::shared_ptr<engine::Texture> ProjectManager::LoadCover(std::string_view trac
 }
 
 engine::AudioClipPtr ProjectManager::LoadAudio(const std::string& path) {
-    engine::Log::Info("LoadAudio(" + path + ")");
+    engine::Log::Info("maps", "LoadAudio(" + path + ")");
     return engine::AudioClip::LoadFromFile(path);
 }
 
@@ -66,7 +67,7 @@ namespace {
 
 // Waits for the worker; abandoning the routine waits for the worker to finish.
 KORVANE_NO_CALL_CHECKS engine::Routine LoadOnWorker(std::string path, std::function<void(engine::AudioClipPtr)> done) {
-    engine::Log::Info(">Load " + path);
+    engine::Log::Info("maps", ">Load " + path);
     auto load = std::make_shared<engine::AsyncAudioClipLoad>(path);
     // A named awaiter: GCC 12 destroys a temporary one holding a lambda twice.
     engine::WaitUntil done_loading{[load] { return load->isDone(); }};
@@ -80,7 +81,7 @@ KORVANE_NO_CALL_CHECKS engine::Routine LoadOnWorker(std::string path, std::funct
 
 engine::Routine ProjectManager::LoadAudioCoroutine(std::string path, engine::AudioClipPtr& slot) {
     return LoadOnWorker(std::move(path), [&slot](engine::AudioClipPtr clip) {
-        engine::Log::Info("Loaded!");
+        engine::Log::Info("maps", "Loaded!");
         slot = std::move(clip);
     });
 }
@@ -88,7 +89,7 @@ engine::Routine ProjectManager::LoadAudioCoroutine(std::string path, engine::Aud
 engine::Routine ProjectManager::LoadAudioCoroutine(std::string path,
                                                    std::function<void(engine::AudioClipPtr)> onLoaded) {
     return LoadOnWorker(std::move(path), [onLoaded = std::move(onLoaded)](engine::AudioClipPtr clip) {
-        engine::Log::Info("Clip loaded");
+        engine::Log::Info("maps", "Clip loaded");
         if (onLoaded) onLoaded(std::move(clip));
     });
 }

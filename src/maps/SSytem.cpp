@@ -84,7 +84,7 @@ Store& Loaded() {
         text = platform::files::ReadAll(path);
     } catch (const platform::files::FileError& e) {
         // Left as it is: the defaults hold in memory, and only a change writes over the file.
-        engine::Log::Error(std::string("[SSytem] ") + e.what() + "; the default options are used");
+        engine::Log::Error("ssytem", std::string("[SSytem] ") + e.what() + "; the default options are used");
         text = SSytem::defaultSave();
         readable = false;
     }
@@ -102,7 +102,8 @@ Store& Loaded() {
         if (bar == std::string_view::npos) continue;
         std::string key(line.substr(0, bar));
         if (!store.Put(key, std::string(line.substr(bar + 1))))
-            engine::Log::Warning("[SSytem] The key " + key + " occurs twice in " + path + "; the last value is kept");
+            engine::Log::Warning("ssytem",
+                                 "[SSytem] The key " + key + " occurs twice in " + path + "; the last value is kept");
     }
     bool added = false;
     for (const auto& line : kDefaults)
@@ -117,7 +118,7 @@ Store& Loaded() {
                 SaveStore(*Held());
             }
         } catch (const platform::files::FileError& e) {
-            engine::Log::Error(std::string("[SSytem] ") + e.what());
+            engine::Log::Error("ssytem", std::string("[SSytem] ") + e.what());
         }
     }
     return *Held();
@@ -132,7 +133,7 @@ const DefaultLine* DefaultFor(const std::string& key) {
 // The stored value; a missing key logs and gives its default line's value, or the empty text.
 std::string Lookup(const std::string& key, bool* missing = nullptr) {
     if (const std::string* value = Loaded().Find(key)) return *value;
-    engine::Log::Error("Try get var with key " + key + " but value is empty");
+    engine::Log::Error("ssytem", "Try get var with key " + key + " but value is empty");
     if (missing) *missing = true;
     const DefaultLine* line = DefaultFor(key);
     return line ? DefaultValue(*line) : std::string();
@@ -222,7 +223,7 @@ bool SSytem::ParseFloat(std::string_view text, float& out) {
 
 std::string SSytem::GetString(const std::string& key) {
     if (const std::string* value = Loaded().Find(key)) return *value;
-    engine::Log::Error("Try get var with key " + key + " but value is empty");
+    engine::Log::Error("ssytem", "Try get var with key " + key + " but value is empty");
     return {};
 }
 
@@ -238,7 +239,7 @@ int32_t SSytem::GetInt(const std::string& key) {
     if (ParseInt(value, number)) return number;
     if (value == "True") return 1;
     if (value == "False") return 0;
-    engine::Log::Error("ERROR FOR KEY " + key);
+    engine::Log::Error("ssytem", "ERROR FOR KEY " + key);
     return 0;
 }
 
@@ -253,7 +254,7 @@ bool SSytem::GetBool(const std::string& key) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     if (platform::text::EqualsIgnoringCase(text, "true")) return true;
-    if (!platform::text::EqualsIgnoringCase(text, "false")) engine::Log::Error("[SSytem] Bool key: " + key);
+    if (!platform::text::EqualsIgnoringCase(text, "false")) engine::Log::Error("ssytem", "[SSytem] Bool key: " + key);
     return false;
 }
 
@@ -285,7 +286,7 @@ std::map<std::string, std::string> SSytem::GetDictionary(const std::string& key)
     std::map<std::string, std::string> map;
     const std::string* value = Loaded().Find(key);
     if (!value) {
-        engine::Log::Error("Try get dict with key " + key + " but value is empty");
+        engine::Log::Error("ssytem", "Try get dict with key " + key + " but value is empty");
         return map;
     }
     if (value->empty()) return map;

@@ -47,8 +47,8 @@ const T* FindByName(const std::vector<T>& items, std::string_view name, std::str
 void ReadOption(const PropertyInfo& option, SettingsGroupModel& group, const Json& value, const std::string& where) {
     if (value.is_null()) return;
     auto mismatch = [&] {
-        engine::Log::Warning("Settings: " + where + " has a value of the wrong type (" + value.dump() +
-                             "); it keeps its current value");
+        engine::Log::Warning("settings", "Settings: " + where + " has a value of the wrong type (" + value.dump() +
+                                             "); it keeps its current value");
     };
     switch (option.Type) {
         case PropertyType::Bool:
@@ -70,8 +70,8 @@ void ReadOption(const PropertyInfo& option, SettingsGroupModel& group, const Jso
             if (number < INT32_MIN || number > INT32_MAX) return mismatch();
             if (option.Type == PropertyType::Enum &&
                 (number < 0 || number >= static_cast<int64_t>(option.EnumNames.size()))) {
-                engine::Log::Warning("Settings: " + where + " has the unknown value " + std::to_string(number) +
-                                     "; it takes its default");
+                engine::Log::Warning("settings", "Settings: " + where + " has the unknown value " +
+                                                     std::to_string(number) + "; it takes its default");
                 option.SetValue(group, option.DefaultValue);
                 return;
             }
@@ -117,7 +117,8 @@ SettingsModel SettingsManager::FromJson(std::string_view text) {
         const auto* info = FindByName(SettingsModel::Groups(), name, &SettingsModel::GroupInfo::Name);
         if (!info || value.is_null()) continue;
         if (!value.is_object()) {
-            engine::Log::Warning("Settings: the group " + name + " is not an object; it keeps its defaults");
+            engine::Log::Warning("settings",
+                                 "Settings: the group " + name + " is not an object; it keeps its defaults");
             continue;
         }
         SettingsGroupModel& group = info->Get(model);
@@ -136,7 +137,8 @@ void SettingsManager::Load() {
     try {
         text = platform::files::ReadAll(path);
     } catch (const platform::files::FileError& e) {
-        engine::Log::Error(std::string("Settings file cannot be read: ") + e.what() + "; the defaults are used");
+        engine::Log::Error("settings",
+                           std::string("Settings file cannot be read: ") + e.what() + "; the defaults are used");
         Held() = SettingsModel{};
         return;
     }
@@ -147,8 +149,8 @@ void SettingsManager::Load() {
     try {
         Held() = FromJson(*text);
     } catch (const JsonError& e) {
-        engine::Log::Error("Settings file " + path + " gives no settings (" + e.what() +
-                           "); the defaults are used and the file is kept until the next change");
+        engine::Log::Error("settings", "Settings file " + path + " gives no settings (" + e.what() +
+                                           "); the defaults are used and the file is kept until the next change");
         Held() = SettingsModel{};
         return;
     }
@@ -258,13 +260,13 @@ bool SettingsManager::IsPropertyEnabled(const PropertyInfo& option, const std::v
     for (const auto& candidate : searched)
         if (candidate.Name == option.Enabled->BaseName) base = &candidate;
     if (!base) {
-        engine::Log::Error("BasedProp is null: c (" + std::to_string(searched.size()) +
-                           ")=> c.Name == " + option.Enabled->BaseName);
+        engine::Log::Error("settings", "BasedProp is null: c (" + std::to_string(searched.size()) +
+                                           ")=> c.Name == " + option.Enabled->BaseName);
         return false;
     }
     if (base->Type != PropertyType::Bool) {
-        engine::Log::Error("SettingsModel has property (" + option.Name +
-                           ") with EnabledAttribute based on non bool value");
+        engine::Log::Error("settings", "SettingsModel has property (" + option.Name +
+                                           ") with EnabledAttribute based on non bool value");
         return false;
     }
     return std::get<bool>(base->GetValue(group));

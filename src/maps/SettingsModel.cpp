@@ -96,8 +96,8 @@ private:
 
 float RangeAttribute::Clamp(float value) const {
     float result = std::clamp(value, MinValue, MaxValue);
-    engine::Log::Info("Clamp " + FloatText(value) + " with min " + FloatText(MinValue) + " and max " +
-                      FloatText(MaxValue) + " = " + FloatText(result));
+    engine::Log::Info("settings", "Clamp " + FloatText(value) + " with min " + FloatText(MinValue) + " and max " +
+                                      FloatText(MaxValue) + " = " + FloatText(result));
     return result;
 }
 

@@ -61,7 +61,7 @@ NetConfigurationModel NetConfigurationModel::Read(const std::string& path) {
         text << in.rdbuf();
         return FromJson(platform::json::Parse(text.str()));
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Error on reading netconfig\n") + e.what());
+        engine::Log::Error("net", std::string("Error on reading netconfig\n") + e.what());
         return NetConfigurationModel();
     }
 }

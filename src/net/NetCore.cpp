@@ -60,9 +60,9 @@ void RaiseGuarded(const engine::Event<>& event, const char* name) {
     try {
         event.Invoke();
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("A subscriber of ") + name + " failed: " + e.what());
+        engine::Log::Error("net", std::string("A subscriber of ") + name + " failed: " + e.what());
     } catch (...) {
-        engine::Log::Error(std::string("A subscriber of ") + name + " failed");
+        engine::Log::Error("net", std::string("A subscriber of ") + name + " failed");
     }
 }
 
@@ -100,7 +100,7 @@ void AfterStart(std::exception_ptr error) {
         S().reconnectAttempt = 0;
         return;
     }
-    if (error) engine::Log::Info("Connection failed: " + platform::signalr::DescribeError(error));
+    if (error) engine::Log::Info("net", "Connection failed: " + platform::signalr::DescribeError(error));
     NetCore::Log("[ Reconnecting ]");
     if (engine::Application::isQuitting()) return;
     RaiseGuarded(NetCore::OnReconnect, "OnReconnect");
@@ -139,17 +139,17 @@ void NetCore::CreateConnection() {
 void NetCore::BuildConnection() {
     if (S().connPtr.load()) return;
     std::string hub = Url_Hub();
-    engine::Log::Info("> Create HubConnection with " + hub);
+    engine::Log::Info("net", "> Create HubConnection with " + hub);
     std::string why;
     if (!ServerUrlAllowed(Url_Server(), &why)) {
-        engine::Log::Error("Refusing to connect to " + Url_Server() + ": " + why);
+        engine::Log::Error("net", "Refusing to connect to " + Url_Server() + ": " + why);
         return;
     }
     platform::signalr::HubConnectionOptions options;
     options.serverTimeout = ServerTimeout();
     auto connection = std::make_unique<HubConnection>(hub, options);
     connection->OnClosed([](std::exception_ptr error) {
-        engine::Log::Info("Conn closed due to " + platform::signalr::ErrorMessage(error));
+        engine::Log::Info("net", "Conn closed due to " + platform::signalr::ErrorMessage(error));
         RaiseGuarded(OnDisconnect, "OnDisconnect");
         Reconnect(true);
     });
@@ -190,7 +190,7 @@ void NetCore::Reconnect(bool force) {
 
 void NetCore::Log(const std::string& msg) {
     if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) return;
-    engine::Log::Info(msg);
+    engine::Log::Info("net", msg);
 }
 
 std::string NetCore::Url_Server() {

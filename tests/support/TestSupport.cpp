@@ -44,10 +44,11 @@ struct LogCapture::Impl {
 };
 
 LogCapture::LogCapture() : impl_(new Impl) {
-    previous_ = engine::Log::SetSink([impl = impl_](engine::LogLevel level, std::string_view text) {
-        std::lock_guard lock(impl->mutex);
-        impl->lines.push_back({level, std::string(text)});
-    });
+    previous_ =
+        engine::Log::SetSink([impl = impl_](engine::LogLevel level, std::string_view tag, std::string_view text) {
+            std::lock_guard lock(impl->mutex);
+            impl->lines.push_back({level, std::string(tag), std::string(text)});
+        });
 }
 
 LogCapture::~LogCapture() {
@@ -71,6 +72,13 @@ bool LogCapture::Contains(engine::LogLevel level, std::string_view fragment) con
     std::lock_guard lock(impl_->mutex);
     for (const auto& line : impl_->lines)
         if (line.level == level && line.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::Contains(engine::LogLevel level, std::string_view tag, std::string_view fragment) const {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& line : impl_->lines)
+        if (line.level == level && line.tag == tag && line.text.find(fragment) != std::string::npos) return true;
     return false;
 }
 

@@ -34,6 +34,7 @@ class LogCapture {
 public:
     struct Line {
         engine::LogLevel level;
+        std::string tag;  // the subsystem that wrote it
         std::string text;
     };
     LogCapture();
@@ -41,6 +42,8 @@ public:
     std::vector<Line> lines() const;
     bool Contains(std::string_view fragment) const;
     bool Contains(engine::LogLevel level, std::string_view fragment) const;
+    // A line of `level` from the subsystem `tag` that holds `fragment`.
+    bool Contains(engine::LogLevel level, std::string_view tag, std::string_view fragment) const;
     std::size_t Count(engine::LogLevel level) const;
     void Clear();
 

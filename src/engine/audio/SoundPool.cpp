@@ -18,12 +18,12 @@ int SoundPool::Load(const std::string& path) {
     try {
         clip = AudioClip::LoadFromFile(path);
     } catch (const AudioDecodeError& e) {
-        Log::Error(std::string("sound pool: ") + e.what());
+        Log::Error("audio", std::string("sound pool: ") + e.what());
         return 0;
     }
     std::lock_guard lock(mixer_.mutex());
     if (released_) {
-        Log::Error("sound pool: load of \"" + path + "\" after the pool was released");
+        Log::Error("audio", "sound pool: load of \"" + path + "\" after the pool was released");
         return 0;
     }
     const int id = nextSoundId_++;

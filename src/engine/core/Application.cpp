@@ -68,7 +68,7 @@ void Application::SetPersistentDataPath(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) Log::Error("Cannot create the data folder " + path + ": " + ec.message());
+    if (ec) Log::Error("engine", "Cannot create the data folder " + path + ": " + ec.message());
     S().dataPath = std::move(path);
 }
 
@@ -115,7 +115,7 @@ void Application::SetTargetFrameRate(int fps) { S().targetFps = fps; }
 void Application::OpenURL(const std::string& url) {
     S().lastUrl = url;
     if (std::getenv("KORVANE_NO_OPEN_URL")) {
-        Log::Info("Open URL: " + url);
+        Log::Info("engine", "Open URL: " + url);
         return;
     }
     pid_t pid = 0;
@@ -123,7 +123,7 @@ void Application::OpenURL(const std::string& url) {
     std::string arg = url;
     char* argv[] = {program, arg.data(), nullptr};
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-        Log::Warning("Cannot open URL " + url + ": xdg-open is not available");
+        Log::Warning("engine", "Cannot open URL " + url + ": xdg-open is not available");
         return;
     }
     // The opener detaches quickly; do not leave a zombie behind.

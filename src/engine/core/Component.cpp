@@ -26,8 +26,8 @@ void Component::SetEnabled(bool value) {
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (destroyed() || !gameObject_ || !gameObject_->activeInHierarchy()) {
-        Log::Warning("Routine not started: object \"" + (gameObject_ ? gameObject_->name : std::string()) +
-                     "\" is inactive or destroyed");
+        Log::Warning("engine", "Routine not started: object \"" + (gameObject_ ? gameObject_->name : std::string()) +
+                                   "\" is inactive or destroyed");
         return RoutineHandle();
     }
     hasRoutines_ = true;

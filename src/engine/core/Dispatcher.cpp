@@ -36,9 +36,9 @@ std::size_t Dispatcher::Drain() {
         try {
             action();
         } catch (const std::exception& e) {
-            Log::Error(std::string("Dispatcher action failed: ") + e.what());
+            Log::Error("engine", std::string("Dispatcher action failed: ") + e.what());
         } catch (...) {
-            Log::Error("Dispatcher action failed with an unknown exception");
+            Log::Error("engine", "Dispatcher action failed with an unknown exception");
         }
     }
     return batch.size();

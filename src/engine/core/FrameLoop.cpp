@@ -26,7 +26,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds, const std::function<void()>& d
         try {
             draw();
         } catch (const std::exception& e) {
-            Log::Error(std::string("Drawing the frame failed: ") + e.what());
+            Log::Error("engine", std::string("Drawing the frame failed: ") + e.what());
         }
     }
     Routines::Step(true);

@@ -69,8 +69,8 @@ GameObject* Cloner::Clone(const GameObject* original, Transform* parent, const C
                 const Component* c = source->components_[i].get();
                 Component* cc = CopyComponent(*c, c->clone_, run);
                 if (!cc) {
-                    Log::Warning("Instantiate: a component of \"" + source->name +
-                                 "\" cannot be copied and is left out");
+                    Log::Warning("engine", "Instantiate: a component of \"" + source->name +
+                                               "\" cannot be copied and is left out");
                     continue;
                 }
                 cc->gameObject_ = copy;

@@ -57,10 +57,11 @@ void Call(Component* c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + TypeName(c) + "." + what + " on \"" + c->gameObject()->name +
-                   "\": " + e.what());
+        Log::Error("engine", std::string("Exception in ") + TypeName(c) + "." + what + " on \"" +
+                                 c->gameObject()->name + "\": " + e.what());
     } catch (...) {
-        Log::Error(std::string("Exception in ") + TypeName(c) + "." + what + " on \"" + c->gameObject()->name + "\"");
+        Log::Error("engine",
+                   std::string("Exception in ") + TypeName(c) + "." + what + " on \"" + c->gameObject()->name + "\"");
     }
 }
 
@@ -291,8 +292,8 @@ void Lifecycle::DestroyObject(Object* object, bool immediate) {
         }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
-            Log::Error("A Transform cannot be destroyed on its own; destroy its object \"" + c->gameObject()->name +
-                       "\"");
+            Log::Error("engine", "A Transform cannot be destroyed on its own; destroy its object \"" +
+                                     c->gameObject()->name + "\"");
             return;
         }
         if (!c->destroyed()) {

@@ -81,8 +81,8 @@ void Parse(Table& t, std::string_view text) {
         std::string key(cells[0]);
         if (key.empty()) continue;
         if (t.rows.count(key))
-            Log::Warning("Localisation key \"" + key + "\" appears twice; line " + std::to_string(lineNumber) +
-                         " wins");
+            Log::Warning("engine", "Localisation key \"" + key + "\" appears twice; line " +
+                                       std::to_string(lineNumber) + " wins");
         std::vector<std::string> texts;
         for (std::size_t i = 1; i < cells.size() && i <= t.languages.size(); ++i) texts.push_back(Unescape(cells[i]));
         t.rows[key] = std::move(texts);
@@ -95,7 +95,7 @@ void EnsureLoaded(Table& t) {
     std::ifstream in(path, std::ios::binary);
     t.loaded = true;
     if (!in) {
-        Log::Warning("Localisation table " + path + " is missing; keys show as they are");
+        Log::Warning("engine", "Localisation table " + path + " is missing; keys show as they are");
         return;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -180,7 +180,7 @@ Event<>& Localization::languageChanged() { return T().changed; }
 bool Localization::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error("Cannot read the localisation table " + path);
+        Log::Error("engine", "Cannot read the localisation table " + path);
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

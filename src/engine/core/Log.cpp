@@ -16,9 +16,9 @@ Log::Sink& CurrentSink() {
     return sink;
 }
 
-void WriteToStderr(LogLevel level, std::string_view message) {
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(ToString(level).size()), ToString(level).data(),
-                 static_cast<int>(message.size()), message.data());
+void WriteToStderr(LogLevel level, std::string_view tag, std::string_view message) {
+    std::fprintf(stderr, "[%.*s] %.*s: %.*s\n", static_cast<int>(ToString(level).size()), ToString(level).data(),
+                 static_cast<int>(tag.size()), tag.data(), static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace
@@ -35,17 +35,17 @@ std::string_view ToString(LogLevel level) {
     return "?";
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view tag, std::string_view message) { Write(LogLevel::Info, tag, message); }
+void Log::Warning(std::string_view tag, std::string_view message) { Write(LogLevel::Warning, tag, message); }
+void Log::Error(std::string_view tag, std::string_view message) { Write(LogLevel::Error, tag, message); }
 
-void Log::Write(LogLevel level, std::string_view message) {
+void Log::Write(LogLevel level, std::string_view tag, std::string_view message) {
     // Lines come from the main thread and from network and worker threads alike.
     std::lock_guard lock(SinkMutex());
     if (CurrentSink())
-        CurrentSink()(level, message);
+        CurrentSink()(level, tag, message);
     else
-        WriteToStderr(level, message);
+        WriteToStderr(level, tag, message);
 }
 
 Log::Sink Log::SetSink(Sink sink) {

@@ -49,7 +49,7 @@ Scheduler& R() {
 thread_local RoutineEntry* current = nullptr;
 
 RoutineEntry* CurrentFor(const char* what) {
-    if (!current) Log::Error(std::string(what) + " awaited outside a routine; it does not wait");
+    if (!current) Log::Error("engine", std::string(what) + " awaited outside a routine; it does not wait");
     return current;
 }
 
@@ -92,9 +92,9 @@ void Resume(RoutineEntry* e) {
                 try {
                     std::rethrow_exception(error);
                 } catch (const std::exception& ex) {
-                    Log::Error("Routine on \"" + OwnerName(e) + "\" ended by an exception: " + ex.what());
+                    Log::Error("engine", "Routine on \"" + OwnerName(e) + "\" ended by an exception: " + ex.what());
                 } catch (...) {
-                    Log::Error("Routine on \"" + OwnerName(e) + "\" ended by an unknown exception");
+                    Log::Error("engine", "Routine on \"" + OwnerName(e) + "\" ended by an unknown exception");
                 }
                 e->stopped = true;
             }
@@ -248,7 +248,7 @@ void Routines::Step(bool endOfFrame) {
         try {
             ready = Ready(e, endOfFrame);
         } catch (const std::exception& ex) {
-            Log::Error("Routine on \"" + OwnerName(e) + "\" ended: its wait condition threw: " + ex.what());
+            Log::Error("engine", "Routine on \"" + OwnerName(e) + "\" ended: its wait condition threw: " + ex.what());
             Finish(e);
             continue;
         }

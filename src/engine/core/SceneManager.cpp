@@ -54,7 +54,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName_ = name;
     if (!IsRegistered(name)) {
-        Log::Error("Scene \"" + name + "\" cannot be loaded: no such scene");
+        Log::Error("engine", "Scene \"" + name + "\" cannot be loaded: no such scene");
         op->done_ = true;
         return op;
     }
@@ -93,7 +93,7 @@ void SceneManager::ProcessPendingLoads() {
                 try {
                     prepare([&op](float p) { op->progress_ = 0.9f * std::clamp(p, 0.0f, 1.0f); });
                 } catch (const std::exception& e) {
-                    Log::Error("Preparing scene \"" + op->sceneName_ + "\" failed: " + e.what());
+                    Log::Error("engine", "Preparing scene \"" + op->sceneName_ + "\" failed: " + e.what());
                 }
                 op->progress_ = 0.9f;
                 op->prepared_ = true;
@@ -114,7 +114,7 @@ void SceneManager::ProcessPendingLoads() {
     try {
         if (scene.builder) scene.builder(next);
     } catch (const std::exception& e) {
-        Log::Error("Building scene \"" + next.name + "\" failed: " + e.what());
+        Log::Error("engine", "Building scene \"" + next.name + "\" failed: " + e.what());
     }
     Lifecycle::EndAwakeBatch();
     op->progress_ = 1.0f;

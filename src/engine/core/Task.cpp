@@ -49,9 +49,9 @@ void LogUnobservedTaskError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        Log::Error(std::string("Task ended by an exception: ") + e.what());
+        Log::Error("engine", std::string("Task ended by an exception: ") + e.what());
     } catch (...) {
-        Log::Error("Task ended by an unknown exception");
+        Log::Error("engine", "Task ended by an unknown exception");
     }
 }
 

@@ -33,7 +33,7 @@ double Time::realtimeAsDouble() {
 
 void Time::SetTimeScale(float scale) {
     if (!(scale >= 0.0f)) {
-        Log::Error("Time scale must not be negative: " + std::to_string(scale));
+        Log::Error("engine", "Time scale must not be negative: " + std::to_string(scale));
         return;
     }
     timeScale_ = scale;

@@ -57,12 +57,12 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || destroyed()) return;
     if (parent && parent->destroyed()) {
-        Log::Error("Cannot move \"" + gameObject()->name + "\" under a destroyed object");
+        Log::Error("engine", "Cannot move \"" + gameObject()->name + "\" under a destroyed object");
         return;
     }
     if (parent && parent->IsChildOf(this)) {
-        Log::Error("Cannot move \"" + gameObject()->name + "\" under its own descendant \"" +
-                   parent->gameObject()->name + "\"");
+        Log::Error("engine", "Cannot move \"" + gameObject()->name + "\" under its own descendant \"" +
+                                 parent->gameObject()->name + "\"");
         return;
     }
     Vector3 worldPosition = position();

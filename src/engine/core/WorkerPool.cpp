@@ -59,9 +59,9 @@ private:
             try {
                 job();
             } catch (const std::exception& e) {
-                Log::Error(std::string("Worker job failed: ") + e.what());
+                Log::Error("engine", std::string("Worker job failed: ") + e.what());
             } catch (...) {
-                Log::Error("Worker job failed with an unknown exception");
+                Log::Error("engine", "Worker job failed with an unknown exception");
             }
             job = nullptr;
             {

@@ -20,7 +20,7 @@ namespace {
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) != 0) Log::Error("Font: FreeType could not start");
+        if (FT_Init_FreeType(&lib) != 0) Log::Error("render", "Font: FreeType could not start");
         return lib;
     }();
     return library;
@@ -104,7 +104,7 @@ std::shared_ptr<Font> Font::Default() {
         };
         std::string error;
         auto loaded = Load((folder / regular).string(), existing(bold), existing(italic), existing(boldItalic), &error);
-        if (!loaded) Log::Warning("Font: " + error);
+        if (!loaded) Log::Warning("render", "Font: " + error);
         return loaded;
     };
     font = pick(fs::path(Application::assetsPath()) / "fonts", "Default.ttf", "Default-Bold.ttf", "Default-Italic.ttf",
@@ -112,7 +112,8 @@ std::shared_ptr<Font> Font::Default() {
     if (!font)
         font = pick("/usr/share/fonts/truetype/dejavu", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                     "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf");
-    if (!font) Log::Error("Font: no default font (install fonts-dejavu-core or add assets/fonts/Default.ttf)");
+    if (!font)
+        Log::Error("render", "Font: no default font (install fonts-dejavu-core or add assets/fonts/Default.ttf)");
     return font;
 }
 
@@ -189,7 +190,7 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
                     }
                     while (shelfY_ + entry.height + kPadding > atlas_->height()) {
                         if (atlas_->height() * 2 > kAtlasMaxHeight || entry.width + kPadding > atlas_->width()) {
-                            Log::Warning("Font: glyph atlas is full");
+                            Log::Warning("render", "Font: glyph atlas is full");
                             entry.width = 0;
                             break;
                         }

@@ -69,7 +69,7 @@ bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
     std::string error;
     auto decoded = Decode(bytes, &error);
     if (!decoded) {
-        Log::Warning("Texture: " + error);
+        Log::Warning("render", "Texture: " + error);
         return false;
     }
     width_ = decoded->width_;
@@ -92,8 +92,8 @@ void Texture::SetPixel(int x, int y, Color32 color) {
 
 bool Texture::SetPixels(std::vector<Color32> pixels) {
     if (pixels.size() != pixels_.size()) {
-        Log::Warning("Texture: " + std::to_string(pixels.size()) + " pixels given for a " + std::to_string(width_) +
-                     "x" + std::to_string(height_) + " texture");
+        Log::Warning("render", "Texture: " + std::to_string(pixels.size()) + " pixels given for a " +
+                                   std::to_string(width_) + "x" + std::to_string(height_) + " texture");
         return false;
     }
     pixels_ = std::move(pixels);
@@ -144,12 +144,12 @@ bool Texture::WritePNG(const std::string& path) const {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
-            Log::Error("Texture: cannot write " + temporary);
+            Log::Error("render", "Texture: cannot write " + temporary);
             return false;
         }
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        Log::Error("Texture: cannot rename " + temporary + " to " + path);
+        Log::Error("render", "Texture: cannot rename " + temporary + " to " + path);
         std::remove(temporary.c_str());
         return false;
     }

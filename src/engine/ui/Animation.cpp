@@ -84,7 +84,7 @@ bool UiAnimator::HasState(const std::string& name) const { return Find(name) != 
 void UiAnimator::Play(const std::string& name, std::function<void()> onEnd) {
     const AnimationState* state = Find(name);
     if (!state) {
-        Log::Warning("UiAnimator: no state \"" + name + "\" on " + gameObject()->name);
+        Log::Warning("ui", "UiAnimator: no state \"" + name + "\" on " + gameObject()->name);
         playing_ = false;
         if (onEnd) onEnd();
         return;
@@ -175,7 +175,7 @@ void ScreenStateMachine::AddScreen(std::string name, GameObject* root) { screens
 void ScreenStateMachine::SwitchTo(const std::string& name, bool animate) {
     auto found = std::find_if(screens.begin(), screens.end(), [&](const Screen& s) { return s.name == name; });
     if (found == screens.end()) {
-        Log::Warning("ScreenStateMachine: no screen \"" + name + "\"");
+        Log::Warning("ui", "ScreenStateMachine: no screen \"" + name + "\"");
         return;
     }
     for (const Screen& screen : screens) {

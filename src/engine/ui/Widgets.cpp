@@ -69,7 +69,7 @@ void Dropdown::Show() {
     if (isShown() || !isActiveAndEnabled()) return;
     RectTransform* templateRect = listTemplate.get();
     if (!templateRect) {
-        Log::Warning("Dropdown: no list template on " + gameObject()->name);
+        Log::Warning("ui", "Dropdown: no list template on " + gameObject()->name);
         return;
     }
     Canvas* root = nullptr;
@@ -103,7 +103,7 @@ void Dropdown::Show() {
 
     Toggle* item = list->GetComponentInChildren<Toggle>(true);
     if (!item) {
-        Log::Warning("Dropdown: the list template of " + gameObject()->name + " has no item toggle");
+        Log::Warning("ui", "Dropdown: the list template of " + gameObject()->name + " has no item toggle");
         return;
     }
     GameObject* itemTemplate = item->gameObject();

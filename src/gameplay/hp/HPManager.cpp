@@ -49,7 +49,7 @@ void HPManager::Awake() {
 
 void HPManager::Start() {
     if (!sm) {
-        engine::Log::Warning("HPManager has no scoring manager; no modifier changes health");
+        engine::Log::Warning("game", "HPManager has no scoring manager; no modifier changes health");
         return;
     }
     ModEnum mods = sm->Replay.Mods;
@@ -106,8 +106,8 @@ void HPManager::ReportAlive(bool alive) {
     auto lobbyId = LobbyGame::RunningLobbyId();
     if (!lobbyId) return;
     if (!GameNet::Payload::Account) {
-        engine::Log::Warning("A lobby game without a signed-in player; the lobby is not told that the player " +
-                             std::string(alive ? "came back" : "died"));
+        engine::Log::Warning("game", "A lobby game without a signed-in player; the lobby is not told that the player " +
+                                         std::string(alive ? "came back" : "died"));
         return;
     }
     LobbyGame::SendAliveChanged(*lobbyId, GameNet::Payload::Account->Nick, alive);

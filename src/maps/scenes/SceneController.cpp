@@ -40,7 +40,8 @@ void SceneController::LoadScene(SceneloadParameters loadpamars) { StartCoroutine
 
 engine::Routine SceneController::IELoadScene(SceneloadParameters record) {
     if (loading_) {
-        engine::Log::Warning("A scene is already loading; the load of \"" + record.Trackname() + "\" is ignored");
+        engine::Log::Warning("scenes",
+                             "A scene is already loading; the load of \"" + record.Trackname() + "\" is ignored");
         co_return;
     }
     loading_ = true;
@@ -58,7 +59,7 @@ engine::Routine SceneController::IELoadScene(SceneloadParameters record) {
     if (ui)
         ui->Load(run);
     else
-        engine::Log::Error("No loading screen is registered in this scene; the scene stays");
+        engine::Log::Error("scenes", "No loading screen is registered in this scene; the scene stays");
     run->routine = StartCoroutine(RunLoader(std::move(loader), std::move(record), run));
     co_await run->routine;
 }
@@ -71,7 +72,8 @@ int SceneController::StreamCount() {
     try {
         text = platform::files::ReadAll(path).value_or("");
     } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("\"/streamcount.txt\" cannot be read, using 20 streams: ") + e.what());
+        engine::Log::Warning("scenes",
+                             std::string("\"/streamcount.txt\" cannot be read, using 20 streams: ") + e.what());
         return kDefaultStreamCount;
     }
     std::string_view number = platform::text::TrimWhiteSpace(text);
@@ -80,8 +82,8 @@ int SceneController::StreamCount() {
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || count < 1) {
         std::string shown(platform::text::TrimWhiteSpace(text).substr(0, 40));
-        engine::Log::Warning("\"/streamcount.txt\" holds \"" + shown +
-                             "\", not a stream count of at least 1; using 20 streams");
+        engine::Log::Warning("scenes", "\"/streamcount.txt\" holds \"" + shown +
+                                           "\", not a stream count of at least 1; using 20 streams");
         return kDefaultStreamCount;
     }
     return count;

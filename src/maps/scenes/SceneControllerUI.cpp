@@ -71,9 +71,9 @@ engine::Routine SceneControllerUI::IELoad(std::shared_ptr<const ProjectLoaderRun
     }
 
     if (loader && loader->failed() && !toMenu) {
-        engine::Log::Error("The map \"" +
-                           (LoadingData::loadparams ? LoadingData::loadparams->Trackname() : std::string()) +
-                           "\" could not be loaded; back to the menu");
+        engine::Log::Error(
+            "scenes", "The map \"" + (LoadingData::loadparams ? LoadingData::loadparams->Trackname() : std::string()) +
+                          "\" could not be loaded; back to the menu");
         engine::SceneManager::AbandonLoad(next);
         engine::SceneManager::LoadScene("Menu");
         co_return;

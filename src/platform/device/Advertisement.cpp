@@ -17,7 +17,7 @@ State& S() {
 }
 
 void Record(std::string line) {
-    engine::Log::Info("Advertisement: " + line);
+    engine::Log::Info("device", "Advertisement: " + line);
     S().requests.push_back(std::move(line));
 }
 

@@ -55,7 +55,7 @@ void HubConnection::Impl::CompleteStart(Session& s, std::exception_ptr error) {
     try {
         done(error);
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Hub client: the start callback failed: ") + e.what());
+        engine::Log::Error("hub", std::string("Hub client: the start callback failed: ") + e.what());
     }
 }
 
@@ -157,7 +157,7 @@ asio::awaitable<void> HubConnection::Impl::ReadLoop(std::shared_ptr<Session> s) 
         try {
             s->reader.Feed(beast::buffers_to_string(buffer.data()), records);
         } catch (const HubError& e) {
-            engine::Log::Error(std::string("Hub client: ") + e.what());
+            engine::Log::Error("hub", std::string("Hub client: ") + e.what());
             Finish(s, std::current_exception(), false);
             co_return;
         }
@@ -174,7 +174,7 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
     try {
         message = DecodeMessage(record);
     } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("Hub client: dropped a malformed message: ") + e.what());
+        engine::Log::Warning("hub", std::string("Hub client: dropped a malformed message: ") + e.what());
         return;
     }
     switch (message.type) {
@@ -184,7 +184,8 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
         case int(MessageType::Completion): {
             auto it = s->pending.find(*message.invocationId);
             if (it == s->pending.end()) {
-                engine::Log::Warning("Hub client: dropped a completion for the unknown call " + *message.invocationId);
+                engine::Log::Warning("hub",
+                                     "Hub client: dropped a completion for the unknown call " + *message.invocationId);
                 break;
             }
             InvokeCallback done = std::move(it->second);
@@ -196,7 +197,8 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
                 try {
                     done(std::move(result));
                 } catch (const std::exception& e) {
-                    engine::Log::Error(std::string("Hub client: a call's completion handler failed: ") + e.what());
+                    engine::Log::Error("hub",
+                                       std::string("Hub client: a call's completion handler failed: ") + e.what());
                 }
             }
             break;
@@ -213,7 +215,7 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
         case int(MessageType::StreamItem):
         case int(MessageType::StreamInvocation):
         case int(MessageType::CancelInvocation):
-            engine::Log::Warning("Hub client: dropped a stream message; this game uses no streams");
+            engine::Log::Warning("hub", "Hub client: dropped a stream message; this game uses no streams");
             break;
         default:
             break;  // a message type from a newer server: skipped on purpose
@@ -229,13 +231,13 @@ void HubConnection::Impl::HandleInvocation(const std::shared_ptr<Session>& s, Hu
     }
     std::optional<std::string> failure;
     if (!handler) {
-        engine::Log::Warning("Hub client: no handler for the server method '" + message.target + "'");
+        engine::Log::Warning("hub", "Hub client: no handler for the server method '" + message.target + "'");
         failure = "Client did not provide a handler for '" + message.target + "'.";
     } else {
         try {
             handler(message.arguments);
         } catch (const std::exception& e) {
-            engine::Log::Error("Hub client: the handler of '" + message.target + "' failed: " + e.what());
+            engine::Log::Error("hub", "Hub client: the handler of '" + message.target + "' failed: " + e.what());
             failure = "The client failed to handle '" + message.target + "'.";
         }
     }
@@ -360,7 +362,7 @@ void HubConnection::Impl::Finish(const std::shared_ptr<Session>& s, std::excepti
         try {
             done(std::move(result));
         } catch (const std::exception& e) {
-            engine::Log::Error(std::string("Hub client: a call's completion handler failed: ") + e.what());
+            engine::Log::Error("hub", std::string("Hub client: a call's completion handler failed: ") + e.what());
         }
     }
 
@@ -373,7 +375,7 @@ void HubConnection::Impl::Finish(const std::shared_ptr<Session>& s, std::excepti
         try {
             closedCallback(error);
         } catch (const std::exception& e) {
-            engine::Log::Error(std::string("Hub client: the closed handler failed: ") + e.what());
+            engine::Log::Error("hub", std::string("Hub client: the closed handler failed: ") + e.what());
         }
     }
 }
@@ -513,7 +515,7 @@ void HubConnection::RunAfter(std::chrono::milliseconds delay, std::function<void
             try {
                 action();
             } catch (const std::exception& e) {
-                engine::Log::Error(std::string("Hub client: a delayed action failed: ") + e.what());
+                engine::Log::Error("hub", std::string("Hub client: a delayed action failed: ") + e.what());
             }
         });
     });

@@ -92,7 +92,8 @@ struct HubConnection::Impl {
         if (!options.extraCaFile.empty()) {
             error_code ec;
             sslContext.load_verify_file(options.extraCaFile, ec);
-            if (ec) engine::Log::Error("Hub client: cannot load the certificate authority " + options.extraCaFile);
+            if (ec)
+                engine::Log::Error("hub", "Hub client: cannot load the certificate authority " + options.extraCaFile);
         }
         sslContext.set_verify_mode(ssl::verify_peer);
     }

@@ -16,7 +16,7 @@ GLuint Compile(GLenum kind, const char* source, std::string_view owner, std::str
     if (!ok) {
         char info[1024] = {};
         glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        Log::Error(std::string(owner) + ": shader " + std::string(label) + " does not compile: " + info);
+        Log::Error("sdl", std::string(owner) + ": shader " + std::string(label) + " does not compile: " + info);
         glDeleteShader(shader);
         return 0;
     }
@@ -45,7 +45,7 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
     if (!ok) {
         char info[1024] = {};
         glGetProgramInfoLog(program, sizeof info, nullptr, info);
-        Log::Error(std::string(owner) + ": program " + std::string(label) + " does not link: " + info);
+        Log::Error("sdl", std::string(owner) + ": program " + std::string(label) + " does not link: " + info);
         glDeleteProgram(program);
         return 0;
     }

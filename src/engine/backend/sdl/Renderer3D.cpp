@@ -500,7 +500,7 @@ void Renderer3D::EnsureTarget(Target& target, int width, int height, bool withDe
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("3D renderer: bloom framebuffer is incomplete");
+        Log::Error("sdl", "3D renderer: bloom framebuffer is incomplete");
 }
 
 void Renderer3D::ApplyBloom(const Bloom& bloom, unsigned int outputFramebuffer, int width, int height) {

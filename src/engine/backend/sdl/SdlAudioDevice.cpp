@@ -25,7 +25,7 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     Close();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Error(std::string("audio: no audio output: ") + SDL_GetError());
+            Log::Error("sdl", std::string("audio: no audio output: ") + SDL_GetError());
             return false;
         }
         ownsAudioSubsystem_ = true;
@@ -43,7 +43,7 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
-        Log::Error(std::string("audio: cannot open the audio device: ") + SDL_GetError());
+        Log::Error("sdl", std::string("audio: cannot open the audio device: ") + SDL_GetError());
         Close();
         return false;
     }
@@ -52,8 +52,9 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     bufferFrames_ = have.samples;
     mixer.Configure(sampleRate_, channels_);
     SDL_PauseAudioDevice(device_, 0);
-    Log::Info("audio: " + driverName() + " device at " + std::to_string(sampleRate_) + " Hz, " +
-              std::to_string(channels_) + " channels, " + std::to_string(bufferFrames_) + " frames per buffer");
+    Log::Info("sdl", "audio: " + driverName() + " device at " + std::to_string(sampleRate_) + " Hz, " +
+                         std::to_string(channels_) + " channels, " + std::to_string(bufferFrames_) +
+                         " frames per buffer");
     return true;
 }
 

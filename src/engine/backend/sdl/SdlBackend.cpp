@@ -57,7 +57,7 @@ void SdlBackend::Draw() {
     renderer_->DrawUi(drawList_);
     if (!screenshotPath_.empty()) {
         if (!renderer_->WriteFramePNG(screenshotPath_))
-            Log::Error("SdlBackend: screenshot " + screenshotPath_ + " failed");
+            Log::Error("sdl", "SdlBackend: screenshot " + screenshotPath_ + " failed");
         screenshotPath_.clear();
     }
     renderer_->EndFrame();

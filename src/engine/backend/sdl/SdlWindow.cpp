@@ -83,7 +83,7 @@ void SetClipboard(const std::string& text) { SDL_SetClipboardText(text.c_str());
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
         std::string why = what + ": " + SDL_GetError();
-        Log::Error("Window: " + why);
+        Log::Error("sdl", "Window: " + why);
         if (error) *error = why;
         return nullptr;
     };
@@ -146,7 +146,8 @@ void Window::UpdateSize() {
 
 void Window::SetVsync(bool on) {
     vsync_ = on;
-    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) Log::Warning(std::string("Window: no vsync: ") + SDL_GetError());
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
+        Log::Warning("sdl", std::string("Window: no vsync: ") + SDL_GetError());
 }
 
 bool Window::PollEvents() {
