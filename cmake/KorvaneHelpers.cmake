@@ -1,3 +1,43 @@
+# Fuzz builds leave out every source that reaches a network transport (Beast, Asio, curl), either
+# directly or through one of our headers that includes one: clang 14 cannot compile Asio's
+# coroutines with the sanitizers on, and no fuzz target reaches a socket. This is the one place
+# that decides it.
+function(korvane_drop_socket_sources list_var)
+  set(transport_regex "^#include [<\"](boost/(beast|asio)|curl/)")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/server/*.h)
+  set(socket_headers "")
+  foreach(header ${headers})
+    file(STRINGS ${header} transport REGEX "${transport_regex}" LIMIT_COUNT 1)
+    if(transport)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/src ${header})
+      if(relative MATCHES "^\\.\\.")
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${header})
+      endif()
+      string(REPLACE "." "\\." relative "${relative}")
+      list(APPEND socket_headers "${relative}")
+    endif()
+  endforeach()
+  list(JOIN socket_headers "|" socket_alternatives)
+  set(kept "")
+  foreach(src ${${list_var}})
+    file(STRINGS ${src} transport REGEX "${transport_regex}" LIMIT_COUNT 1)
+    if(NOT transport AND socket_alternatives)
+      file(STRINGS ${src} transport REGEX "^#include \"(${socket_alternatives})\"" LIMIT_COUNT 1)
+    endif()
+    if(transport)
+      continue()
+    endif()
+    # clang 14 cannot emit a coroutine frame with the undefined-behaviour checks and coverage
+    # together ("cannot represent a difference across sections"); such files keep ASan only.
+    file(STRINGS ${src} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
+    if(coroutine)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${list_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # korvane_library(NAME DIR [EXCLUDE regex] [DEPS targets...])
 # One static library from every .cpp below DIR. A folder with no sources yet becomes an
 # interface library, so the folders after it can already link to it.
@@ -8,21 +48,7 @@ function(korvane_library name dir)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   if(KORVANE_FUZZ)
-    # Fuzz builds leave out the network transports: clang 14 cannot compile Asio's coroutines
-    # with the sanitizers on, and no fuzz target reaches a socket.
-    foreach(src ${sources})
-      file(STRINGS ${src} transport REGEX "^#include [<\"](boost/(beast|asio)|curl/)" LIMIT_COUNT 1)
-      if(transport)
-        list(REMOVE_ITEM sources ${src})
-        continue()
-      endif()
-      # clang 14 cannot emit a coroutine frame with the undefined-behaviour checks and coverage
-      # together ("cannot represent a difference across sections"); such files keep ASan only.
-      file(STRINGS ${src} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
-      if(coroutine)
-        set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
-      endif()
-    endforeach()
+    korvane_drop_socket_sources(sources)
   endif()
   if(sources)
     add_library(${name} STATIC ${sources})

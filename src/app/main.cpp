@@ -23,8 +23,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
-// The windowed backend lives in engine/backend/sdl; it is used as soon as it is part of the build.
-#if defined(KORVANE_HAS_SDL) && __has_include("engine/backend/sdl/SdlBackend.h")
+// The windowed backend is left out of builds without SDL (the fuzz build); the game then runs headless.
+#if defined(KORVANE_HAS_SDL)
 #include "engine/backend/sdl/SdlBackend.h"
 #define KORVANE_WINDOWED 1
 #endif

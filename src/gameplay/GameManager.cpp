@@ -17,8 +17,8 @@
 #include "gameplay/ScoringManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
-#include "maps/scenes/SceneController.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneController.h"
+#include "scenes/SceneControllerUI.h"
 #include "net/Payload.h"
 #include "platform/device/NativeSoundPool.h"
 

@@ -19,8 +19,8 @@
 #include "gameplay/hp/HPManager.h"
 #include "gameplay/Sabers.h"
 #include "gameplay/ScoringManager.h"
-#include "maps/scenes/LoadingScreen.h"
-#include "maps/scenes/SceneController.h"
+#include "scenes/LoadingScreen.h"
+#include "scenes/SceneController.h"
 
 namespace gameplay {
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "platform/files/Files.h"
 #include "platform/serial/NrbfReader.h"
 #include "platform/serial/NrbfWriter.h"
@@ -75,3 +76,8 @@ void AdvancedSaveManager::Save() {
 }
 
 void AdvancedSaveManager::ResetForTests() { Held().reset(); }
+
+namespace {
+const engine::StaticServices::Registration registration("prefs", engine::StaticServices::Stage::Game,
+                                                        &AdvancedSaveManager::ResetForTests);
+}  // namespace

@@ -1,5 +1,7 @@
 #include "maps/LoadingData.h"
 
+#include "engine/core/StaticServices.h"
+
 void LoadingData::ResetForTests() {
     sceneLoadCount = 0;
     loadparams.reset();
@@ -7,3 +9,8 @@ void LoadingData::ResetForTests() {
     aclip.reset();
     cover.reset();
 }
+
+namespace {
+const engine::StaticServices::Registration registration("hand-over store", engine::StaticServices::Stage::Game,
+                                                        &LoadingData::ResetForTests);
+}  // namespace

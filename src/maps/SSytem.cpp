@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "maps/StoreSecrets.h"
 #include "maps/StringCipher.h"
 #include "platform/files/Files.h"
@@ -354,3 +355,8 @@ SSYTEM_COLOR_PROPERTY(leftDirColor, "leftDirColor")
 SSYTEM_COLOR_PROPERTY(rightDirColor, "rightDirColor")
 
 void SSytem::ResetForTests() { Held().reset(); }
+
+namespace {
+const engine::StaticServices::Registration registration("key/value store", engine::StaticServices::Stage::Game,
+                                                        &SSytem::ResetForTests);
+}  // namespace

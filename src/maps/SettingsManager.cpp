@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Json.h"
 #include "platform/text/AsciiCase.h"
@@ -273,5 +274,10 @@ bool SettingsManager::IsPropertyEnabled(const PropertyInfo& option, const std::v
 }
 
 void SettingsManager::ResetForTests() { Held().reset(); }
+
+namespace {
+const engine::StaticServices::Registration registration("settings", engine::StaticServices::Stage::Game,
+                                                        &SettingsManager::ResetForTests);
+}  // namespace
 
 }  // namespace InGame::Settings

@@ -1,8 +1,8 @@
 #include "menu/MenuScene.h"
 
 #include "engine/audio/AudioSource.h"
-#include "maps/scenes/LoadingScreen.h"
-#include "maps/scenes/SceneController.h"
+#include "scenes/LoadingScreen.h"
+#include "scenes/SceneController.h"
 
 namespace menu {
 

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "net/NetConfigurationModel.h"
 #include "net/Subscriptions.h"
 #include "platform/signalr/HubUrl.h"
@@ -252,5 +253,10 @@ void NetCore::ResetForTests() {
     s.serverTimeoutMs = std::chrono::milliseconds(kDefaultServerTimeout).count();
     s.tryReconnect = true;
 }
+
+namespace {
+const engine::StaticServices::Registration registration("hub connection owner", engine::StaticServices::Stage::Game,
+                                                        &NetCore::ResetForTests);
+}  // namespace
 
 }  // namespace GameNet

@@ -1,5 +1,7 @@
 #include "net/Payload.h"
 
+#include "engine/core/StaticServices.h"
+
 namespace GameNet {
 
 std::shared_ptr<KorvaneServer::Multiplayer::Accounts::AccountData> Payload::Account;
@@ -13,5 +15,10 @@ void Payload::ResetForTests() {
     PrevInGameTimeUpdate = 0.0f;
     HitSoundIds.clear();
 }
+
+namespace {
+const engine::StaticServices::Registration registration("session state", engine::StaticServices::Stage::Game,
+                                                        &Payload::ResetForTests);
+}  // namespace
 
 }  // namespace GameNet

@@ -9,7 +9,7 @@
 #include "../menu/HandoverFixture.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/FrameLoop.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneControllerUI.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        ResetHandover();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine::sdl::WindowOptions options;
         options.width = kWidth;
@@ -38,7 +37,6 @@ protected:
     void TearDown() override {
         engine::FrameLoop::ResetForTests();
         backend.reset();
-        ResetHandover();
         EngineTest::TearDown();
     }
     void Frame() {

@@ -20,8 +20,8 @@
 #include "maps/LoadingData.h"
 #include "maps/ProjectManager.h"
 #include "maps/SettingsManager.h"
-#include "maps/scenes/SceneController.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneController.h"
+#include "scenes/SceneControllerUI.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        LoadingData::ResetForTests();
-        InGame::SceneManagement::SceneController::ResetForTests();
-        InGame::Settings::SettingsManager::ResetForTests();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         // A device that pulls the music in real time, so that the music's clock runs without sound.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -49,8 +46,6 @@ protected:
     void TearDown() override {
         engine::FrameLoop::ResetForTests();
         backend.reset();
-        LoadingData::ResetForTests();
-        InGame::SceneManagement::SceneController::ResetForTests();
         engine::Time::SetTimeScale(1);
         EngineTest::TearDown();
     }

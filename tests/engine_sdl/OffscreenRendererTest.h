@@ -7,7 +7,7 @@
 
 #include "OffscreenWindow.h"
 #include "TestSupport.h"
-#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/gles3/Renderer.h"
 
 namespace testing_support {
 
@@ -20,7 +20,7 @@ protected:
         std::string error;
         window = engine::sdl::Window::Open(OffscreenWindowOptions(kWidth, kHeight), &error);
         ASSERT_TRUE(window) << error;
-        renderer = engine::sdl::Renderer::Create(*window);
+        renderer = engine::gles3::Renderer::Create(*window);
         ASSERT_TRUE(renderer);
     }
     void TearDown() override {
@@ -30,7 +30,7 @@ protected:
     }
 
     std::unique_ptr<engine::sdl::Window> window;
-    std::unique_ptr<engine::sdl::Renderer> renderer;
+    std::unique_ptr<engine::gles3::Renderer> renderer;
 };
 
 }  // namespace testing_support

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "OffscreenRendererTest.h"
-#include "engine/backend/sdl/Renderer3D.h"
+#include "engine/backend/gles3/Renderer3D.h"
 #include "engine/render/BuiltinMeshes.h"
 
 using namespace engine;
@@ -16,9 +16,9 @@ protected:
     void SetUp() override {
         OffscreenRendererTest::SetUp();
         if (HasFatalFailure()) return;
-        scene = sdl::Renderer3D::Create();
+        scene = gles3::Renderer3D::Create();
         ASSERT_TRUE(scene);
-        renderer->sceneDrawer = [this](const sdl::FrameInfo& info) { scene->Draw(frame, info.width, info.height); };
+        renderer->sceneDrawer = [this](const gles3::FrameInfo& info) { scene->Draw(frame, info.width, info.height); };
     }
     void TearDown() override {
         scene.reset();
@@ -71,7 +71,7 @@ protected:
     static constexpr Color kLaneColors[4] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
                                              Color(1, 1, 0, 1)};
 
-    std::unique_ptr<sdl::Renderer3D> scene;
+    std::unique_ptr<gles3::Renderer3D> scene;
     SceneFrame frame;
 };
 

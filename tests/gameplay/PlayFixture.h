@@ -85,7 +85,6 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        GameNet::Payload::ResetForTests();
         InGame::Game::LobbyGame::SetRunningLobbyId(std::nullopt);
         InGame::Game::LobbyGame::SetAliveSender([this](int32_t lobbyId, const std::string& nick, bool alive) {
             reports.push_back({lobbyId, nick, alive});
@@ -94,8 +93,6 @@ protected:
     void TearDown() override {
         InGame::Game::LobbyGame::SetAliveSender({});
         InGame::Game::LobbyGame::SetRunningLobbyId(std::nullopt);
-        GameNet::Payload::ResetForTests();
-        LoadingData::ResetForTests();
         EngineTest::TearDown();
     }
 

@@ -21,8 +21,8 @@
 #include "maps/LoadingData.h"
 #include "maps/SSytem.h"
 #include "maps/SettingsManager.h"
-#include "maps/scenes/SceneController.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneController.h"
+#include "scenes/SceneControllerUI.h"
 #include "net/Payload.h"
 #include "platform/device/NativeSoundPool.h"
 
@@ -64,25 +64,12 @@ public:
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Reset();
         engine::Application::SetScreenSize(1920, 1080);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
-        Reset();
         EngineTest::TearDown();
     }
-    static void Reset() {
-        LoadingData::ResetForTests();
-        InGame::SceneManagement::SceneController::ResetForTests();
-        platform::device::NativeSoundPool::ResetForTests();
-        GameNet::Payload::ResetForTests();
-        InGame::Settings::SettingsManager::ResetForTests();
-        AdvancedSaveManager::ResetForTests();
-        SSytem::ResetForTests();
-        engine::Input::ResetForTests();
-    }
-
     // The field without the setting offsets, so that beats meet the play area on their time.
     static void NoOffsets() {
         auto& g = InGame::Settings::SettingsManager::Settings().Gameplay;

@@ -10,7 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "gameplay/hp/HPLocker.h"
 #include "maps/ProjectManager.h"
-#include "maps/scenes/LoadingScreen.h"
+#include "scenes/LoadingScreen.h"
 #include "platform/files/Files.h"
 #include "platform/serial/Xml.h"
 

@@ -12,14 +12,6 @@
 
 class StoresTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ResetStores();
-    }
-    void TearDown() override {
-        ResetStores();
-        EngineTest::TearDown();
-    }
     // As after a restart of the game.
     static void ResetStores() {
         SSytem::ResetForTests();

@@ -12,7 +12,7 @@
 #include "gameplay/GameScene.h"
 #include "maps/LoadingData.h"
 #include "maps/ProjectManager.h"
-#include "maps/scenes/SceneController.h"
+#include "scenes/SceneController.h"
 #include "menu/MenuScene.h"
 #include "net/Payload.h"
 #include "platform/device/Advertisement.h"
@@ -21,14 +21,6 @@
 #include "platform/serial/Xml.h"
 
 namespace handover_test {
-
-inline void ResetHandover() {
-    LoadingData::ResetForTests();
-    InGame::SceneManagement::SceneController::ResetForTests();
-    platform::device::NativeSoundPool::ResetForTests();
-    platform::device::Advertisement::ResetForTests();
-    GameNet::Payload::ResetForTests();
-}
 
 inline void RegisterGameScenes() {
     engine::SceneManager::RegisterScene(menu::kMenuSceneName, menu::BuildMenuScene);

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "HandoverFixture.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneControllerUI.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ class HandoverRoadTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetHandover();
         RegisterGameScenes();
         engine::SceneManager::LoadScene("Menu");
         Step();
@@ -33,10 +32,7 @@ protected:
         LoadingData::aclip = engine::AudioClip::Create("previous", 100, 1, 44100);
         LoadingData::cover = engine::Sprite::Create(std::make_shared<engine::Texture>(2, 2));
     }
-    void TearDown() override {
-        ResetHandover();
-        EngineTest::TearDown();
-    }
+    void TearDown() override { EngineTest::TearDown(); }
 
     void PublishMap(const std::string& audioFixture = "audio/tone440.ogg") {
         handover_test::PublishMap(dataPath(), audioFixture);

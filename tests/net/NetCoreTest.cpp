@@ -31,8 +31,6 @@ class NetCoreTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        NetCore::ResetForTests();
-        GameNet::Payload::ResetForTests();
         server = std::make_unique<gameserver::GameServer>();
         gameserver::AddTestMethods(server->methods());
         server->Start();

@@ -13,6 +13,7 @@
 #include "engine/core/Localization.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/StaticServices.h"
 
 namespace testing_support {
 
@@ -101,23 +102,10 @@ void EngineTest::BuildScene(const std::string& name, std::function<void(const en
 }
 
 void EngineTest::SetUp() {
-    engine::FrameLoop::ResetForTests();
-    engine::Input::ResetForTests();
-    engine::ui::EventSystem::ResetForTests();
-    engine::Application::ResetForTests();
-    engine::Dispatcher::ResetForTests();
+    engine::StaticServices::ResetAll();
     engine::Application::SetPersistentDataPath(data_.path());
-    engine::Localization::ResetForTests();
-    engine::Random::ResetForTests();
 }
 
-void EngineTest::TearDown() {
-    engine::FrameLoop::ResetForTests();
-    engine::Input::ResetForTests();
-    engine::ui::EventSystem::ResetForTests();
-    engine::Dispatcher::ResetForTests();
-    engine::Application::ResetForTests();
-    engine::Localization::ResetForTests();
-}
+void EngineTest::TearDown() { engine::StaticServices::ResetAll(); }
 
 }  // namespace testing_support

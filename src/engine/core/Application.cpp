@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 
 extern char** environ;
 
@@ -166,5 +167,10 @@ void Application::ResetForTests() {
     }
     s.quitting = false;
 }
+
+namespace {
+const StaticServices::Registration registration("application", StaticServices::Stage::Engine,
+                                                &Application::ResetForTests);
+}  // namespace
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 
 namespace engine {
 namespace {
@@ -53,5 +54,10 @@ void Dispatcher::ResetForTests() {
     std::lock_guard lock(Q().mutex);
     Q().actions.clear();
 }
+
+namespace {
+const StaticServices::Registration registration("dispatcher", StaticServices::Stage::Engine,
+                                                &Dispatcher::ResetForTests);
+}  // namespace
 
 }  // namespace engine

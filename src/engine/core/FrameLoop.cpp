@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/StaticServices.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -38,5 +39,9 @@ void FrameLoop::ResetForTests() {
     SceneManager::ResetForTests();
     Time::ResetForTests();
 }
+
+namespace {
+const StaticServices::Registration registration("frame loop", StaticServices::Stage::Scene, &FrameLoop::ResetForTests);
+}  // namespace
 
 }  // namespace engine

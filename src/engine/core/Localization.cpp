@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 
 namespace engine {
 namespace {
@@ -202,5 +203,10 @@ void Localization::ResetForTests() {
     t.language = "English";
     t.changed.Clear();
 }
+
+namespace {
+const StaticServices::Registration registration("localization", StaticServices::Stage::Engine,
+                                                &Localization::ResetForTests);
+}  // namespace
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/StaticServices.h"
+
 #include <chrono>
 
 namespace engine {
@@ -59,5 +61,9 @@ RandomSource& Random::source() {
     static RandomSource shared(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return shared;
 }
+
+namespace {
+const StaticServices::Registration registration("random", StaticServices::Stage::Engine, &Random::ResetForTests);
+}  // namespace
 
 }  // namespace engine

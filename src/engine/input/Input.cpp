@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/StaticServices.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -224,5 +226,9 @@ void Input::ResetForTests() {
     S() = State{};
     S().clipboardHooks = hooks;
 }
+
+namespace {
+const StaticServices::Registration registration("input", StaticServices::Stage::Engine, &Input::ResetForTests);
+}  // namespace
 
 }  // namespace engine

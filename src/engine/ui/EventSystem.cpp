@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/StaticServices.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 
@@ -205,5 +206,10 @@ void EventSystem::ResetForTests() {
     S() = State{};
     S().current = current;
 }
+
+namespace {
+const StaticServices::Registration registration("ui events", StaticServices::Stage::Engine,
+                                                &EventSystem::ResetForTests);
+}  // namespace
 
 }  // namespace engine::ui

@@ -1,6 +1,7 @@
 #include "platform/device/Advertisement.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "platform/config/Secrets.h"
 
 namespace platform::device {
@@ -44,5 +45,10 @@ void Advertisement::Show(std::string_view placementId) {
 const std::vector<std::string>& Advertisement::requests() { return S().requests; }
 
 void Advertisement::ResetForTests() { S() = State{}; }
+
+namespace {
+const engine::StaticServices::Registration registration("advertisements", engine::StaticServices::Stage::Game,
+                                                        &Advertisement::ResetForTests);
+}  // namespace
 
 }  // namespace platform::device

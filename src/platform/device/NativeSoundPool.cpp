@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/audio/SoundPool.h"
+#include "engine/core/StaticServices.h"
 
 namespace platform::device {
 namespace {
@@ -38,5 +39,10 @@ bool NativeSoundPool::hasPool() { return Pool() != nullptr; }
 int NativeSoundPool::streamCount() { return Pool() ? Pool()->streamCount() : 0; }
 
 void NativeSoundPool::ResetForTests() { ReleasePool(); }
+
+namespace {
+const engine::StaticServices::Registration registration("hit-sound pool", engine::StaticServices::Stage::Game,
+                                                        &NativeSoundPool::ResetForTests);
+}  // namespace
 
 }  // namespace platform::device

@@ -4,12 +4,14 @@
 // The backend calls Attach once its window renderer exists.
 #include <memory>
 
-#include "engine/backend/sdl/Renderer3D.h"
+#include "engine/backend/gles3/Renderer3D.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
 
-namespace engine::sdl {
-
+namespace engine::gles3 {
 class Renderer;
+}
+
+namespace engine::sdl {
 
 class SceneAndSound {
 public:
@@ -23,15 +25,15 @@ public:
     // Hooks the 3D pass into `renderer` and, with Sound::On, opens the audio device. Without a
     // usable audio device the game runs silent (logged); without working shaders it draws no 3D
     // (logged).
-    void Attach(Renderer& renderer, Sound sound = Sound::On, const SdlAudioDevice::Settings& audio = {});
+    void Attach(gles3::Renderer& renderer, Sound sound = Sound::On, const SdlAudioDevice::Settings& audio = {});
     void Detach();
 
     const SdlAudioDevice& audio() const { return audio_; }
-    Renderer3D* scene() const { return scene_.get(); }
+    gles3::Renderer3D* scene() const { return scene_.get(); }
 
 private:
-    Renderer* renderer_ = nullptr;
-    std::unique_ptr<Renderer3D> scene_;
+    gles3::Renderer* renderer_ = nullptr;
+    std::unique_ptr<gles3::Renderer3D> scene_;
     bool sceneFailed_ = false;
     SdlAudioDevice audio_;
 };

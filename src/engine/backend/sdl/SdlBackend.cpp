@@ -20,7 +20,7 @@ bool SdlBackend::Open() {
     std::string error;
     window_ = Window::Open(options_, &error);
     if (!window_) return false;
-    renderer_ = Renderer::Create(*window_);
+    renderer_ = gles3::Renderer::Create(*window_);
     if (!renderer_) {
         window_.reset();
         return false;

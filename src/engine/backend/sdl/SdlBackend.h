@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/gles3/Renderer.h"
 #include "engine/backend/sdl/SceneAndSound.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Backend.h"
@@ -34,14 +34,14 @@ public:
     // Set before Open: tests of the picture leave the sound device alone.
     bool openAudio = true;
     Window* window() const { return window_.get(); }
-    Renderer* renderer() const { return renderer_.get(); }
+    gles3::Renderer* renderer() const { return renderer_.get(); }
     const SceneAndSound& world() const { return world_; }
     const ui::DrawList& lastDrawList() const { return drawList_; }
 
 private:
     WindowOptions options_;
     std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<gles3::Renderer> renderer_;
     SceneAndSound world_;
     ui::DrawList drawList_;
     std::string screenshotPath_;

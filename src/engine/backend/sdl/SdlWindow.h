@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/gles3/GlSurface.h"
+
 struct SDL_Window;
 
 namespace engine::sdl {
@@ -17,22 +19,22 @@ struct WindowOptions {
     bool hidden = false;
 };
 
-class Window {
+class Window : public gles3::GlSurface {
 public:
     // Null (with the reason in `error`) when SDL, the window or the GL context cannot be had.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     // Size of the drawable area in pixels; Application's screen size follows it.
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     void SetSize(int width, int height);
 
     // Feeds every pending event to engine::Input. False once the window was asked to close.
     bool PollEvents();
-    void SwapBuffers();
+    void SwapBuffers() override;
     void SetVsync(bool on);
     bool vsync() const { return vsync_; }
 

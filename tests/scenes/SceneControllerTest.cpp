@@ -13,10 +13,10 @@
 #include "engine/core/Localization.h"
 #include "engine/core/SceneManager.h"
 #include "maps/LoadingData.h"
-#include "maps/scenes/LoadingScreen.h"
-#include "maps/scenes/ProjectLoaders.h"
-#include "maps/scenes/SceneController.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/LoadingScreen.h"
+#include "scenes/ProjectLoaders.h"
+#include "scenes/SceneController.h"
+#include "scenes/SceneControllerUI.h"
 #include "net/Payload.h"
 #include "platform/device/Advertisement.h"
 #include "platform/device/NativeSoundPool.h"
@@ -31,20 +31,11 @@ using LoadType = SceneloadParameters::LoadType;
 using platform::device::Advertisement;
 using platform::device::NativeSoundPool;
 
-void ResetHandover() {
-    LoadingData::ResetForTests();
-    SceneController::ResetForTests();
-    NativeSoundPool::ResetForTests();
-    Advertisement::ResetForTests();
-    GameNet::Payload::ResetForTests();
-}
-
 // Two small scenes named as the game's, each with a controller and a loading screen.
 class SceneControllerTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetHandover();
         for (std::string name : {"Menu", "Game"}) {
             SceneManager::RegisterScene(name, [this, name](const engine::Scene&) {
                 GameObject* o = GameObject::Create(name + " controller");
@@ -56,10 +47,7 @@ protected:
             });
         }
     }
-    void TearDown() override {
-        ResetHandover();
-        EngineTest::TearDown();
-    }
+    void TearDown() override { EngineTest::TearDown(); }
 
     void Open(const std::string& scene) {
         SceneManager::LoadScene(scene);

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/Renderer3D.h"
+#include "engine/backend/gles3/Renderer3D.h"
 
 #include <GLES3/gl3.h>
 
@@ -6,13 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "engine/backend/sdl/GlProgram.h"
-#include "engine/backend/sdl/GlTextures.h"
+#include "engine/backend/gles3/GlProgram.h"
+#include "engine/backend/gles3/GlTextures.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneGather.h"
 
-namespace engine::sdl {
+namespace engine::gles3 {
 namespace {
 
 const char* kLitVertex = R"(#version 300 es
@@ -545,4 +545,4 @@ void Renderer3D::ApplyBloom(const Bloom& bloom, unsigned int outputFramebuffer, 
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

@@ -3,7 +3,7 @@
 // the state text, the percentage and a progress bar, faded in by its "StartLoading" state.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneControllerUI.h"
 
 namespace InGame::SceneManagement {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace engine::sdl {
+namespace engine::gles3 {
 
 // The linked program, or 0 after logging the compiler's or linker's message as
 // "<owner>: shader <label> does not compile: ..." or "<owner>: program <label> does not link: ...".
@@ -12,4 +12,4 @@ namespace engine::sdl {
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string_view owner,
                     std::string_view label);
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

@@ -1,10 +1,10 @@
-#include "engine/backend/sdl/GlTextures.h"
+#include "engine/backend/gles3/GlTextures.h"
 
 #include <GLES3/gl3.h>
 
 #include <atomic>
 
-namespace engine::sdl {
+namespace engine::gles3 {
 namespace {
 
 std::atomic<bool> contextAlive{false};
@@ -62,4 +62,4 @@ unsigned int UploadTexture(const Texture* constTexture) {
     return gpu->name;
 }
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

@@ -1,4 +1,4 @@
-#include "maps/scenes/ProjectLoaders.h"
+#include "scenes/ProjectLoaders.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/gles3/Renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -6,12 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/backend/sdl/GlProgram.h"
-#include "engine/backend/sdl/GlTextures.h"
-#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/backend/gles3/GlProgram.h"
+#include "engine/backend/gles3/GlTextures.h"
 #include "engine/core/Log.h"
 
-namespace engine::sdl {
+namespace engine::gles3 {
 namespace {
 
 const char* kVertexShader = R"(#version 300 es
@@ -58,8 +57,8 @@ void main() {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(Window& window) {
-    std::unique_ptr<Renderer> renderer(new Renderer(window));
+std::unique_ptr<Renderer> Renderer::Create(GlSurface& surface) {
+    std::unique_ptr<Renderer> renderer(new Renderer(surface));
     if (!renderer->Init()) return nullptr;
     return renderer;
 }
@@ -217,4 +216,4 @@ bool Renderer::WriteFramePNG(const std::string& path) const { return ReadFrame()
 
 void Renderer::EndFrame() { window_.SwapBuffers(); }
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

@@ -1,4 +1,4 @@
-#include "maps/scenes/LoadingScreen.h"
+#include "scenes/LoadingScreen.h"
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

@@ -11,7 +11,7 @@
 
 #include "engine/render/SceneFrame.h"
 
-namespace engine::sdl {
+namespace engine::gles3 {
 
 class Renderer3D {
 public:
@@ -68,4 +68,4 @@ private:
     Stats stats_;
 };
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "maps/SceneloadParameters.h"
-#include "maps/scenes/ProjectLoaders.h"
+#include "scenes/ProjectLoaders.h"
 
 namespace InGame::SceneManagement {
 

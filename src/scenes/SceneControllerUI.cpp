@@ -1,4 +1,4 @@
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneControllerUI.h"
 
 #include <cmath>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "maps/LoadingData.h"
-#include "maps/scenes/SceneController.h"
+#include "scenes/SceneController.h"
 #include "platform/device/Advertisement.h"
 
 namespace InGame::SceneManagement {

@@ -1,4 +1,4 @@
-#include "maps/scenes/SceneController.h"
+#include "scenes/SceneController.h"
 
 #include <charconv>
 #include <filesystem>
@@ -6,8 +6,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "maps/LoadingData.h"
-#include "maps/scenes/SceneControllerUI.h"
+#include "scenes/SceneControllerUI.h"
 #include "net/Payload.h"
 #include "platform/device/NativeSoundPool.h"
 #include "platform/files/Files.h"
@@ -109,5 +110,10 @@ void SceneController::ResetForTests() {
     instance = nullptr;
     ui = nullptr;
 }
+
+namespace {
+const engine::StaticServices::Registration registration("scene controller", engine::StaticServices::Stage::Game,
+                                                        &SceneController::ResetForTests);
+}  // namespace
 
 }  // namespace InGame::SceneManagement

@@ -1,10 +1,10 @@
-#include "engine/backend/sdl/GlProgram.h"
+#include "engine/backend/gles3/GlProgram.h"
 
 #include <string>
 
 #include "engine/core/Log.h"
 
-namespace engine::sdl {
+namespace engine::gles3 {
 namespace {
 
 GLuint Compile(GLenum kind, const char* source, std::string_view owner, std::string_view label) {
@@ -52,4 +52,4 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
     return program;
 }
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3

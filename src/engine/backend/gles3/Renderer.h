@@ -10,13 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/gles3/GlSurface.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/DrawList.h"
 
-namespace engine::sdl {
-
-class Window;
+namespace engine::gles3 {
 
 struct FrameInfo {
     int width = 0, height = 0;  // drawable pixels
@@ -31,7 +30,7 @@ struct UiStats {
 class Renderer {
 public:
     // Needs the window's context current; null with a logged reason when the shaders do not build.
-    static std::unique_ptr<Renderer> Create(Window& window);
+    static std::unique_ptr<Renderer> Create(GlSurface& surface);
     ~Renderer();
 
     void BeginFrame(Color clear);
@@ -47,10 +46,10 @@ public:
     const UiStats& lastUiStats() const { return stats_; }
 
 private:
-    explicit Renderer(Window& window) : window_(window) {}
+    explicit Renderer(GlSurface& surface) : window_(surface) {}
     bool Init();
 
-    Window& window_;
+    GlSurface& window_;
     FrameInfo frame_;
     UiStats stats_;
     unsigned int program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
@@ -58,4 +57,4 @@ private:
     std::size_t vboBytes_ = 0, iboBytes_ = 0;
 };
 
-}  // namespace engine::sdl
+}  // namespace engine::gles3
