@@ -13,12 +13,14 @@
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BeatManager.h"
 #include "gameplay/LobbyGame.h"
+#include "gameplay/PlayHooks.h"
 #include "gameplay/hp/HPManager.h"
 #include "gameplay/ScoringManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
 #include "scenes/SceneController.h"
 #include "scenes/SceneControllerUI.h"
+#include "net/AccountRecords.h"
 #include "net/Payload.h"
 #include "platform/device/NativeSoundPool.h"
 
@@ -337,8 +339,9 @@ Routine GameManager::Resume() {
 }
 
 void GameManager::Exit() {
-    if (accountManager) accountManager->UpdateSessionTime();
-    if (InGame::Game::LobbyGame::RunningLobbyId().has_value()) InGame::Multiplayer::LeftLobbyGame();
+    InGame::Game::PlayHooks::ReportLegacyPlayTime();
+    if (auto lobbyId = InGame::Game::LobbyGame::RunningLobbyId(); lobbyId && GameNet::Payload::Account)
+        InGame::Game::LobbyGame::SendLeftGame(*lobbyId, GameNet::Payload::Account->Nick);
     LoadThroughController(SceneloadParameters::GoToMenuPreset());
 }
 

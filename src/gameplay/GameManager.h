@@ -38,7 +38,6 @@ public:
 
     static inline engine::Ref<GameManager> instance;
 
-    engine::Ref<AccountManager::LegacyAccount> accountManager;
     engine::Ref<FinishHandler> finishHandler;
     engine::Ref<GameUIManager> UIManager;
     engine::Ref<InGame::Game::Spawn::BeatManager> beatManager;

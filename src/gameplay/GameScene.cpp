@@ -336,7 +336,6 @@ void BuildGameScene(const Scene&) {
     gm->missAnim = coordinator->AddComponent<MissAnim>();
     gm->analyzer = coordinator->AddComponent<BeatsAnalyzer>();
     gm->modsBar = coordinator->AddComponent<ModsBar>();
-    gm->accountManager = coordinator->AddComponent<AccountManager::LegacyAccount>();
 
     GameObject* scoring = GameObject::Create("Scoring");
     auto* sm = scoring->AddComponent<InGame::Game::ScoringManager>();

@@ -21,6 +21,10 @@ void SendAliveChanged(int32_t lobbyId, const std::string& nick, bool isAlive) {
     GameNet::SendToHub("OnMultiplayerPlayerAliveChanged", GameNet::HubArgs::array({lobbyId, nick, isAlive}));
 }
 
+void SendLeftGame(int32_t lobbyId, const std::string& nick) {
+    GameNet::SendToHub("OnMultiplayerPlayerLeft", GameNet::HubArgs::array({lobbyId, nick}));
+}
+
 void SetAliveSender(AliveSender sender) { aliveSender = std::move(sender); }
 
 }  // namespace InGame::Game::LobbyGame

@@ -15,6 +15,9 @@ void SetRunningLobbyId(std::optional<int32_t> lobbyId);
 // Tells the lobby that the own player died or came back ("OnMultiplayerPlayerAliveChanged").
 void SendAliveChanged(int32_t lobbyId, const std::string& nick, bool isAlive);
 
+// Tells the lobby that the own player left its game ("OnMultiplayerPlayerLeft").
+void SendLeftGame(int32_t lobbyId, const std::string& nick);
+
 // Replaces the hub call above (tests listen to it this way); an empty sender restores the hub.
 using AliveSender = std::function<void(int32_t lobbyId, const std::string& nick, bool isAlive)>;
 void SetAliveSender(AliveSender sender);

@@ -1,8 +1,7 @@
 #pragma once
 // Neighbours of the playing scene that grow later: the finish handler, skills and the modifiers
-// bar, display and audio holders, the developer panel, stages, live beats, the tutorial director,
-// the legacy account pages and the lobby game. Each offers the calls the scene makes and does
-// nothing yet.
+// bar, display and audio holders, the developer panel, stages, live beats and the tutorial
+// director. Each offers the calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
 
@@ -55,15 +54,3 @@ class BeatsAnalyzer : public engine::Component {
 public:
     void AnalyzerUpdate() {}
 };
-
-namespace AccountManager {
-class LegacyAccount : public engine::Component {
-public:
-    void UpdateSessionTime() {}
-};
-}  // namespace AccountManager
-
-namespace InGame::Multiplayer {
-// Tells the lobby that the own player left its game, once lobbies play.
-inline void LeftLobbyGame() {}
-}  // namespace InGame::Multiplayer
