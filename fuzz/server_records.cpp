@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/AccountRecords.h"
-#include "net/ReplayRecords.h"
+#include "net/records/AccountRecords.h"
+#include "net/records/ReplayRecords.h"
 
 template <typename Record>
 static void ReadAndWrite(const platform::json::Json& json) {

@@ -20,7 +20,7 @@
 #include "maps/SettingsManager.h"
 #include "scenes/SceneController.h"
 #include "scenes/SceneControllerUI.h"
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 #include "net/Payload.h"
 #include "platform/device/NativeSoundPool.h"
 

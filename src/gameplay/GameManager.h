@@ -20,7 +20,7 @@
 #include "maps/MapCatalogue.h"
 #include "maps/Project.h"
 #include "maps/SceneloadParameters.h"
-#include "net/ReplayRecords.h"
+#include "net/records/ReplayRecords.h"
 
 namespace InGame::Game {
 class ScoringManager;

@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "gameplay/hp/HPManager.h"
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 #include "net/Payload.h"
 
 namespace InGame::Game {

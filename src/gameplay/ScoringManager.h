@@ -10,7 +10,7 @@
 #include "maps/MapCatalogue.h"
 #include "maps/SceneloadParameters.h"
 #include "maps/ShopDatabase.h"
-#include "net/ReplayRecords.h"
+#include "net/records/ReplayRecords.h"
 
 namespace InGame::Game {
 

@@ -9,39 +9,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "net/records/ModEnum.h"
 #include "platform/serial/EnumNames.h"
 #include "platform/serial/JsonRecord.h"
-
-namespace InGame::Game::Scoring::Mods {
-
-// A play's modifiers: any combination of these flags, stored and sent as its number.
-enum class ModEnum : int32_t {
-    None = 0,
-    NoFail = 1,
-    Easy = 2,
-    Hard = 4,
-    DoubleTime = 8,
-    OneTry = 16,
-    NightCore = 32,
-    NoBombs = 64,
-    NoArrows = 128,
-};
-
-constexpr ModEnum operator|(ModEnum a, ModEnum b) { return ModEnum(int32_t(a) | int32_t(b)); }
-constexpr ModEnum operator&(ModEnum a, ModEnum b) { return ModEnum(int32_t(a) & int32_t(b)); }
-constexpr ModEnum& operator|=(ModEnum& a, ModEnum b) { return a = a | b; }
-constexpr bool HasFlag(ModEnum set, ModEnum flag) { return (set & flag) == flag; }
-
-constexpr auto EnumMembers(ModEnum) {
-    using M = platform::serial::EnumMember<ModEnum>;
-    return std::array{
-        M{ModEnum::None, "None"},           M{ModEnum::NoFail, "NoFail"},         M{ModEnum::Easy, "Easy"},
-        M{ModEnum::Hard, "Hard"},           M{ModEnum::DoubleTime, "DoubleTime"}, M{ModEnum::OneTry, "OneTry"},
-        M{ModEnum::NightCore, "NightCore"}, M{ModEnum::NoBombs, "NoBombs"},       M{ModEnum::NoArrows, "NoArrows"}};
-}
-constexpr bool EnumIsFlags(ModEnum) { return true; }
-
-}  // namespace InGame::Game::Scoring::Mods
 
 namespace InGame::Shop {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 #include "maps/ShopDatabase.h"
 #include "net/NetCore.h"
-#include "net/ReplayRecords.h"
+#include "net/records/ReplayRecords.h"
 #include "platform/serial/Json.h"
 
 namespace GameNet {

@@ -19,7 +19,7 @@
 #include "gameplay/hp/HPManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SceneloadParameters.h"
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 #include "net/Payload.h"
 
 namespace play_fixture {

@@ -1,8 +1,8 @@
 // The server records and their JSON forms.
 #include <gtest/gtest.h>
 
-#include "net/AccountRecords.h"
-#include "net/ReplayRecords.h"
+#include "net/records/AccountRecords.h"
+#include "net/records/ReplayRecords.h"
 
 using namespace KorvaneServer::Multiplayer::Accounts;
 using namespace KorvaneServer::Dtos::Mapping;

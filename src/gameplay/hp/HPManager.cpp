@@ -7,7 +7,7 @@
 #include "gameplay/ScoringManager.h"
 #include "gameplay/hp/HPBar.h"
 #include "gameplay/hp/HPLocker.h"
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 #include "net/Payload.h"
 
 namespace InGame::Game::HP {

@@ -1,4 +1,4 @@
-#include "net/AccountRecords.h"
+#include "net/records/AccountRecords.h"
 
 namespace pj = platform::json;
 using GameNet::Json;

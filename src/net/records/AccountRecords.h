@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/RecordJson.h"
+#include "net/records/RecordJson.h"
 
 namespace Notifications {
 

@@ -1,4 +1,4 @@
-#include "net/ReplayRecords.h"
+#include "net/records/ReplayRecords.h"
 
 namespace pj = platform::json;
 using GameNet::Json;

@@ -1,4 +1,4 @@
-#include "net/RecordJson.h"
+#include "net/records/RecordJson.h"
 
 #include <algorithm>
 #include <cstdio>

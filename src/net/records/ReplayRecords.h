@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/ShopDatabase.h"
-#include "net/RecordJson.h"
+#include "net/records/ModEnum.h"
+#include "net/records/RecordJson.h"
 
 namespace Ranking {
 
