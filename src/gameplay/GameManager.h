@@ -17,6 +17,7 @@
 #include "gameplay/IBeat.h"
 #include "gameplay/PlayLinks.h"
 #include "gameplay/PlaySeams.h"
+#include "gameplay/stages/StageTemplates.h"
 #include "maps/MapCatalogue.h"
 #include "maps/Project.h"
 #include "maps/SceneloadParameters.h"
@@ -52,6 +53,7 @@ public:
     engine::Ref<engine::AudioSource> spectrumAsource;  // the analysis copy of an own audio file
     engine::Ref<engine::Transform> cameraParent;
     engine::Ref<engine::BloomEffect> PostProcessing;
+    std::vector<InGame::Game::Stages::StageTemplate> scenes;  // one stage per location
 
     std::shared_ptr<Project> project;
     ProjectManagement::DifficultyInfo difficultyInfo;

@@ -329,6 +329,7 @@ void BuildGameScene(const Scene&) {
     gm->spectrumAsource = spectrum;
     gm->cameraParent = cameraParent->transform();
     gm->PostProcessing = coordinator->AddComponent<BloomEffect>();
+    gm->scenes = InGame::Game::Stages::StageTemplates();
     gm->finishHandler = coordinator->AddComponent<FinishHandler>();
     gm->UIManager = coordinator->AddComponent<GameUIManager>();
     gm->cheatEngine = coordinator->AddComponent<CheatEngine>();
