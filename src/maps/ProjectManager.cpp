@@ -63,7 +63,7 @@ std::string ProjectManager::TempFolder() { return engine::Application::persisten
 
 Project ProjectManager::LoadProject(const std::string& path) {
     platform::files::FileBuffer file(path);
-    return platform::xml::ReadDocumentInPlace<Project>(file.data(), file.size());
+    return platform::xml::ReadDocument<Project>({file.data(), file.size()});
 }
 
 Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {

@@ -261,8 +261,27 @@ TEST(XmlReader, FailsAsAWholeOnBrokenDocumentsAndBadValues) {
         Doc("<![CDATA[x]]"),
         "\xFF\xFE<\0",
         "<Sample><!-- open",
+        // What lies between and after the fields is checked as well as the fields themselves.
+        Doc("<number>1</number>&bogus;<shade>Dark</shade>"),
+        Doc("<one><n>1</n>a & b</one>"),
+        Doc("<unknown><deep>x</deeper></unknown>"),
+        Doc("<items><Inner><n>1</n></Inner><Other>&#0;</Other></items>"),
+        Doc("<text>a</text>") + "<!-- after -->x",
+        Doc("<text>a</text>") + "<?pi?><Sample/>",
     };
     for (const auto& text : bad) EXPECT_THROW(ReadDocument<Sample>(text), XmlError) << text;
+}
+
+TEST(XmlReader, UnknownElementsNestedDeeplyAreSkippedWithoutRecursion) {
+    constexpr int kDepth = 200000;
+    std::string body;
+    for (int i = 0; i < kDepth; ++i) body += "<u>";
+    for (int i = 0; i < kDepth; ++i) body += "</u>";
+    Sample read = ReadDocument<Sample>(Doc("<number>7</number>" + body + "<text>after</text>"));
+    EXPECT_EQ(read.number, 7);
+    EXPECT_EQ(read.text, "after");
+    body.resize(body.size() - 4);
+    EXPECT_THROW(ReadDocument<Sample>(Doc(body)), XmlError);
 }
 
 }  // namespace

@@ -392,31 +392,8 @@ void ThrowUnwritableEnum(std::string_view field) {
 
 void ThrowBadEnum(std::string_view text, std::string_view field) { BadValue(text, field, "a member name"); }
 
-std::string_view ElementText(const XmlDocument::Element& element, std::string_view field) {
-    if (element.hasChildElements())
-        throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
-    std::string_view text = element.text();
-    return TrimXmlSpace(text).empty() ? std::string_view() : text;
-}
-
-uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name) {
-    for (uint32_t child = hint; child != XmlDocument::kNone; child = doc.at(child).nextSibling)
-        if (IsOurs(doc.at(child), name)) {
-            hint = doc.at(child).nextSibling;
-            return child;
-        }
-    for (uint32_t child = doc.at(parent).firstChild; child != XmlDocument::kNone && child != hint;
-         child = doc.at(child).nextSibling)
-        if (IsOurs(doc.at(child), name)) {
-            hint = doc.at(child).nextSibling;
-            return child;
-        }
-    return XmlDocument::kNone;
-}
-
-void CheckRoot(const XmlDocument& doc, std::string_view rootName) {
-    if (!IsOurs(doc.root(), rootName))
-        throw XmlError("the root element is " + Quote(doc.root().name()) + ", not '" + std::string(rootName) + "'");
+void ThrowWrongRoot(std::string_view name, std::string_view expected) {
+    throw XmlError("the root element is " + Quote(name) + ", not '" + std::string(expected) + "'");
 }
 
 }  // namespace detail
