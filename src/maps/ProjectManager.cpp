@@ -42,8 +42,10 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
-    std::string track = LocalTrackName(trackname);
+namespace {
+
+// `track` is the track folder's own name.
+MapLocation LocationAt(const std::string& track, std::string_view nick) {
     MapLocation location;
     location.trackFolder = JoinName(ProjectManager::MapsFolder(), track);
     location.mapperFolder = JoinName(location.trackFolder, LocalNick(nick));
@@ -51,11 +53,26 @@ MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
     return location;
 }
 
+void DeleteAt(const std::string& track, std::string_view nick) {
+    MapLocation location;
+    try {
+        location = LocationAt(track, nick);
+    } catch (const platform::files::UnsafeNameError& e) {
+        engine::Log::Warning("maps", std::string("Nothing deleted: ") + e.what());
+        return;
+    }
+    fs::remove_all(location.mapperFolder);
+    if (IsFolder(location.trackFolder) && fs::is_empty(location.trackFolder)) fs::remove(location.trackFolder);
+}
+
+}  // namespace
+
+MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
+    return LocationAt(LocalTrackName(trackname), nick);
+}
+
 MapLocation MapLocation::Of(std::string_view author, std::string_view name, std::string_view nick) {
-    std::string trackname(author);
-    trackname += '-';
-    trackname += name;
-    return Of(trackname, nick);
+    return LocationAt(LocalTrackName(author, name), nick);
 }
 
 std::string ProjectManager::MapsFolder() { return engine::Application::persistentDataPath() + "/maps"; }
@@ -108,19 +125,18 @@ bool ProjectManager::IsMapDownloaded(std::string_view author, std::string_view n
 }
 
 void ProjectManager::DeleteProject(std::string_view trackname, std::string_view nick) {
-    MapLocation location;
-    try {
-        location = MapLocation::Of(trackname, nick);
-    } catch (const platform::files::UnsafeNameError& e) {
-        engine::Log::Warning("maps", std::string("Nothing deleted: ") + e.what());
-        return;
-    }
-    fs::remove_all(location.mapperFolder);
-    if (IsFolder(location.trackFolder) && fs::is_empty(location.trackFolder)) fs::remove(location.trackFolder);
+    DeleteAt(LocalTrackName(trackname), nick);
+}
+
+void ProjectManager::DeleteProject(std::string_view author, std::string_view name, std::string_view nick) {
+    DeleteAt(LocalTrackName(author, name), nick);
 }
 
 std::string ProjectManager::FirstMapperFolder(std::string_view trackname) {
-    std::string track = LocalTrackName(trackname);
+    return FirstMapperFolderOf(LocalTrackName(trackname));
+}
+
+std::string ProjectManager::FirstMapperFolderOf(const std::string& track) {
     if (!platform::files::IsSafeName(track)) return "";
     std::string trackFolder = JoinName(MapsFolder(), track);
     std::vector<std::string> names;
@@ -134,10 +150,17 @@ std::string ProjectManager::FirstMapperFolder(std::string_view trackname) {
 }
 
 std::string ProjectManager::GetCoverPath(std::string_view trackname, std::string_view nick) {
-    std::string mapper = nick.empty() ? FirstMapperFolder(trackname) : std::string(nick);
-    std::string track = LocalTrackName(trackname);
+    return CoverPathOf(LocalTrackName(trackname), nick);
+}
+
+std::string ProjectManager::GetCoverPath(std::string_view author, std::string_view name, std::string_view nick) {
+    return CoverPathOf(LocalTrackName(author, name), nick);
+}
+
+std::string ProjectManager::CoverPathOf(const std::string& track, std::string_view nick) {
+    std::string mapper = nick.empty() ? FirstMapperFolderOf(track) : std::string(nick);
     if (!platform::files::IsSafeName(track) || !platform::files::IsSafeName(LocalNick(mapper))) return "";
-    MapLocation location = MapLocation::Of(trackname, mapper);
+    MapLocation location = LocationAt(track, mapper);
     if (!IsFolder(location.trackFolder)) return "";
     for (const char* extension : {".jpg", ".png"}) {
         std::string path = location.basePath + extension;
