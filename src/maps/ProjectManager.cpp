@@ -100,19 +100,26 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
     if (project.hasImage && !project.image)
         throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
 
+    // The folders that hold a folder made here must keep its name on the disk too.
+    std::vector<std::string> folders{location.mapperFolder};
+    for (fs::path made = location.mapperFolder; !IsFolder(made.string()) && made.has_parent_path();
+         made = made.parent_path())
+        folders.push_back(made.parent_path().string());
     fs::create_directories(location.mapperFolder);
-    // Everything here can be downloaded again, so no file waits for the disk; the project file,
-    // which marks the map as downloaded, comes last.
+    // The archive is the only other copy of the map: everything unpacked, and the folders that
+    // name it, is on the disk before the archive goes. The project file, which marks the map as
+    // downloaded, comes last.
+    using platform::files::Flush;
     platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.audioExtension)),
-                                     AsText(*project.audioFile), platform::files::Flush::BySystem);
+                                     AsText(*project.audioFile), Flush::ToDisk);
     project.audioFile.reset();
     if (project.hasImage) {
         platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.imageExtension)),
-                                         AsText(*project.image), platform::files::Flush::BySystem);
+                                         AsText(*project.image), Flush::ToDisk);
         project.image.reset();
     }
-    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project),
-                                     platform::files::Flush::BySystem);
+    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project), Flush::ToDisk);
+    for (const std::string& folder : folders) platform::files::SyncFolder(folder);
 
     fs::remove(tempPath);
     return project;

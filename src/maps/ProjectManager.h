@@ -39,7 +39,8 @@ public:
     static Project LoadProject(const std::string& path);
 
     // Moves a downloaded archive into the maps folder: audio, cover and a project file without
-    // them; then deletes the archive and returns the project (without audio and cover bytes).
+    // them, all on the disk; then deletes the archive and returns the project (without audio and
+    // cover bytes).
     // A file that does not read as a project, or lacks the audio or the cover it announces, is
     // an error that leaves the maps folder and the archive as they were. Names that may not be
     // path components are refused: the archive is deleted and UnsafeNameError thrown.
