@@ -7,11 +7,69 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
 #include "platform/serial/JsonRecord.h"
+
+namespace InGame::Models {
+
+// A list of the catalogue read from JSON: a null item is skipped with a warning rather than
+// failing the whole reply.
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context = "list");
+
+// A list field read through ListFromJson; written as any list.
+template <typename Item>
+struct NullSkippingList {
+    std::vector<Item>* list;
+};
+
+template <typename Visit, typename List>
+void ListField(Visit& field, std::string_view name, List& list) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<Visit>, platform::json::Reader> && !std::is_const_v<List>) {
+        NullSkippingList<typename List::value_type> skipping{&list};
+        field(name, skipping);
+    } else {
+        field(name, list);
+    }
+}
+
+void WarnNullItem(std::string_view context);
+
+}  // namespace InGame::Models
+
+template <typename Item>
+struct platform::json::JsonAdapter<InGame::Models::NullSkippingList<Item>> {
+    static Json Write(const InGame::Models::NullSkippingList<Item>& value) { return ToJson(*value.list); }
+    static void Read(const Json& value, std::string_view context, InGame::Models::NullSkippingList<Item>& out) {
+        *out.list = InGame::Models::ListFromJson<Item>(value, context);
+    }
+};
+
+namespace InGame::Models {
+
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context) {
+    if (!array.is_array()) throw platform::json::JsonError("'" + std::string(context) + "' should be an array");
+    std::vector<Item> items;
+    items.reserve(array.size());
+    for (const platform::json::Json& item : array) {
+        if (item.is_null()) {
+            WarnNullItem(context);
+            continue;
+        }
+        Item value{};
+        platform::json::FromJson(item, context, value);
+        items.push_back(std::move(value));
+    }
+    return items;
+}
+
+}  // namespace InGame::Models
 
 namespace ProjectManagement {
 
@@ -101,7 +159,7 @@ public:
     static void JsonFields(Self& self, Visit&& field) {
         BasicMapData::JsonFields(self, field);
         field("downloads", self.downloads);
-        field("Difficulties", self.Difficulties);
+        ListField(field, "Difficulties", self.Difficulties);
         field("PublishTime", self.PublishTime);
     }
 };
@@ -157,7 +215,7 @@ public:
         field("Likes", self.Likes);
         field("Dislikes", self.Dislikes);
         field("UpdateTime", self.UpdateTime);
-        field("MappersNicks", self.MappersNicks);
+        ListField(field, "MappersNicks", self.MappersNicks);
     }
 };
 
