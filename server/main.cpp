@@ -33,7 +33,9 @@ Options:
                           folder (KORVANE_DATA_DIR, else $XDG_DATA_HOME/korvane or
                           ~/.local/share/korvane) pointing at the server, run PROGRAM with the
                           arguments after it, put the previous /netconfig.json back and stop
-                          when the game exits, with the game's exit code
+                          when the game exits, with the game's exit code; SIGTERM or SIGHUP
+                          puts it back at once and is passed on to the game, and a run that
+                          did not end has it put back at the next --run-game
   --help                  this text
 )";
 
@@ -95,12 +97,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The signals are waited for below, not delivered to a handler on some thread.
+    // The signals are waited for below (or by the game runner), not delivered to a handler on some
+    // thread: they are blocked before the server's threads start.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!game.empty()) sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     options.callLog = options.controlRoutes;
     gameserver::GameServer server(options);
@@ -120,22 +124,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string& data = engine::Application::persistentDataPath();
-    std::optional<std::string> previous;
-    try {
-        previous = gameserver::WriteNetConfig(data, server.baseUrl());
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot write " << data << "/netconfig.json: " << e.what() << "\n";
-        return 1;
-    }
-    // Ctrl-C reaches the game too; the server waits for the game to end and then tidies up.
-    std::signal(SIGINT, SIG_IGN);
-    int code = gameserver::RunProgram(game, gameArguments);
-    try {
-        gameserver::RestoreNetConfig(data, previous);
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot put back " << data << "/netconfig.json: " << e.what() << "\n";
-    }
+    int code = gameserver::RunGame(engine::Application::persistentDataPath(), server.baseUrl(), game, gameArguments);
     server.Stop();
     return code;
 }
