@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "platform/serial/Xml.h"
 
@@ -84,6 +86,25 @@ TEST(XmlValueForms, FloatsUseTheShortestRoundTripText) {
         else
             EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(c.value)) << c.text;
     }
+}
+
+TEST(XmlValueForms, ShortDecimalsReadAsTheStandardLibraryReadsThem) {
+    // Every short decimal, as beats hold them, against the library's correctly rounded reading.
+    std::mt19937 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + int(random() % 8);
+        int point = int(random() % (digits + 1));
+        std::string text = random() % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) text += '.';
+            text += char('0' + random() % 10);
+        }
+        float expected = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+        ASSERT_EQ(std::bit_cast<uint32_t>(ParseFloat(text, "f")), std::bit_cast<uint32_t>(expected)) << text;
+    }
+    for (int32_t n : {0, 7, -7, 123456789, -12345678, 99999999}) EXPECT_EQ(ParseInt32(std::to_string(n), "i"), n);
 }
 
 TEST(XmlValueForms, ReadersAcceptTheSerializersTextsAndNothingElse) {

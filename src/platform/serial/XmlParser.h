@@ -26,7 +26,7 @@ public:
 };
 
 // Names are short: two overlapping word loads beat a library call per comparison.
-inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     auto word = [](const char* p, auto type) {
         decltype(type) w;
         std::memcpy(&w, p, sizeof w);
