@@ -57,8 +57,9 @@ private:
 
 ModUIItem* ModCard(Transform* parent, ModsUI* ui, const ModSO& mod) {
     GameObject* cell = CreateUiObject(mod.shortname, parent);
+    // The grid spreads all its room over the cells, so the gap between cards is inside them.
     Image* card = controls::Surface("Card", cell->transform(), {}, kSurfaceRaised, kRadius);
-    Anchored(card->gameObject(), {0, 0}, {1, 1});
+    Anchored(card->gameObject(), {0, 0}, {1, 1}, {kSpace1, kSpace1}, {-kSpace1, -kSpace1});
     auto* item = cell->AddComponent<ModUIItem>();
     item->ui = ui;
     item->mod = mod;
@@ -197,7 +198,6 @@ ModsUI* BuildModsScreen(Transform* canvas, const SODB& sodb) {
     Transform* body = window.body;
     GameObject* cards = CreateUiObject("Cards", body);
     auto* grid = cards->AddComponent<UI::Menu::SmartGridLayout>();
-    grid->spacing = {kSpace2, kSpace2};
     grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = 2;
     for (const ModSO& mod : sodb.mods) ui->modsButtons.push_back(ModCard(cards->transform(), ui, mod));
@@ -209,6 +209,7 @@ ModsUI* BuildModsScreen(Transform* canvas, const SODB& sodb) {
     GameObject* bonus = CreateUiObject("Bonus", body);
     auto* row = bonus->AddComponent<HorizontalLayoutGroup>();
     row->spacing = kSpace2;
+    row->padding = Padding{kSpace1, kSpace1, 0, 0};
     ui->scoreBonusText = BonusChip("ScoreBonus", bonus->transform(), icons::kStar, kWarning);
     ui->rpBonusText = BonusChip("RpBonus", bonus->transform(), icons::kLeaderboard, kAccent);
     ui->scoreBonusText->SetText("Score: <b>x1.0</b>");
@@ -216,7 +217,9 @@ ModsUI* BuildModsScreen(Transform* canvas, const SODB& sodb) {
 
     ScrollRect* hints = controls::MakeScrollView("Hints", body, {});
     RectTransform* content = controls::ContentOf(hints);
-    content->GetComponent<VerticalLayoutGroup>()->spacing = kSpace2;
+    auto* column = content->GetComponent<VerticalLayoutGroup>();
+    column->spacing = kSpace2;
+    column->padding = Padding{kSpace1, kSpace1, 0, kSpace2};
     HintTemplate(content);
     ui->hintsContent = content;
 
