@@ -350,10 +350,6 @@ void GameManager::Restart() {
     if (load_) LoadThroughController(*load_);
 }
 
-void GameManager::OnSkipBtnClick() {
-    if (beatManager) beatManager->Skip();
-}
-
 void GameManager::RemoveActive(IBeat* beat) {
     if (beatManager) std::erase(beatManager->ActiveBeats, beat);
 }
@@ -365,7 +361,7 @@ void GameManager::MissedBeatCube(IBeat* beat) {
         if (missAnim) missAnim->OnMiss();
         UseSkill();
     }
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     RemoveActive(beat);
     if (bomb)
         OnBombMiss.Invoke();
@@ -382,7 +378,7 @@ void GameManager::BeatCubeSliced(IBeat* beat) {
                                                 Settings().Sound.SliceEffectVolume * 0.001f);
     if (type == Type::Bomb && missAnim) missAnim->OnMiss();
     if (scoringManager) scoringManager->OnCubeHit(beat);
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     RemoveActive(beat);
     if (type == Type::Line)
         OnLineSlice.Invoke();
@@ -394,7 +390,7 @@ void GameManager::BeatCubeSliced(IBeat* beat) {
 
 void GameManager::BeatLineSliced(IBeat* beat) {
     if (scoringManager) scoringManager->OnLineHit();
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     RemoveActive(beat);
     OnLineSlice.Invoke();
 }

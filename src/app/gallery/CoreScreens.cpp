@@ -15,6 +15,8 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/hp/HPManager.h"
+#include "gameplay/ScoringManager.h"
+#include "maps/AdvancedSaveManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SceneloadParameters.h"
 #include "maps/ShopDatabase.h"
@@ -58,8 +60,8 @@ AudioClipPtr Music(float seconds) {
 std::vector<BeatCubeClass> Beats() {
     std::vector<BeatCubeClass> beats;
     const Sub arrows[] = {Sub::Down, Sub::Up, Sub::Left, Sub::Right, Sub::Random};
-    for (int i = 0; i < 240; ++i) {
-        float time = 2.0f + i * 0.5f;
+    for (int i = 0; i < 480; ++i) {
+        float time = 2.0f + i * 0.25f;
         int road = (i * 3) % 4;
         BeatCubeClass b(time, road, i % 7 == 3 ? Type::Bomb : (i % 5 == 2 ? Type::Point : Type::Dir));
         b.saberType = road < 2 ? -1 : 1;
@@ -102,7 +104,13 @@ void StartPlay(gallery::Stage& stage) {
     info.name = "Expert";
     info.id = 0;
     LoadingData::loadparams = std::make_shared<SceneloadParameters>(
-        SceneloadParameters::AuthorMusicPreset(map, info, {Mod(ModEnum::Hard), Mod(ModEnum::NoArrows)}));
+        SceneloadParameters::AuthorMusicPreset(map, info, {Mod(ModEnum::Hard), Mod(ModEnum::DoubleTime)}));
+    // Time travel equipped, with charges left.
+    Prefs& prefs = AdvancedSaveManager::prefs();
+    prefs.skillSelected = 0;
+    if (prefs.skills.empty()) prefs.skills.resize(2);
+    // No charge while the demo player misses: the shot shows play, not a time travel.
+    prefs.skills[0].count = 0;
     SceneManager::LoadScene(gameplay::kGameSceneName);
     stage.Frames(1);
     // Both thumbs on the glass: the sabers show where they point.
@@ -117,7 +125,20 @@ void StartPlay(gallery::Stage& stage) {
         Input::FingerMove(1, Vector2(w * (0.25f + 0.06f * std::sin(t * 9)), h * (0.30f + 0.05f * std::cos(t * 7))));
         Input::FingerMove(2, Vector2(w * (0.74f + 0.05f * std::cos(t * 8)), h * (0.27f + 0.06f * std::sin(t * 6))));
         stage.Frames(8);
+        // The demo player cuts nothing; the health of one who does.
+        GameManager::instance->hpManager->SetHP(88);
     }
+    // The record of a player who has cut nearly everything so far.
+    auto& replay = GameManager::instance->scoringManager->Replay;
+    replay.Score = 18420;
+    replay.CubesSliced = 47;
+    replay.Missed = 1;
+    GameManager::instance->scoringManager->comboMultiplier = 4;
+    GameManager::instance->scoringManager->comboValue = 11;
+    prefs.skills[0].count = 3;
+    GameManager::instance->StartForUI();
+    GameManager::instance->missAnim->OnAnimationEnd();
+    stage.Frames(1);
 }
 
 const gallery::Registration loading{"loading", [](gallery::Stage& stage) {

@@ -27,6 +27,7 @@ struct State {
     int targetFps = -1;
     Application::Autorotation autorotation;
     std::map<std::string, int> systemSettings = DesktopSystemSettings();
+    bool editor = false;
     std::string lastUrl;
     Backend* backend = nullptr;
     std::vector<std::function<void()>> quitListeners;
@@ -120,6 +121,9 @@ int Application::SystemSetting(const std::string& name) {
 void Application::SetSystemSetting(const std::string& name, int value) { S().systemSettings[name] = value; }
 void Application::RemoveSystemSetting(const std::string& name) { S().systemSettings.erase(name); }
 
+bool Application::isEditor() { return S().editor; }
+void Application::SetEditor(bool editor) { S().editor = editor; }
+
 int Application::targetFrameRate() { return S().targetFps; }
 void Application::SetTargetFrameRate(int fps) { S().targetFps = fps; }
 
@@ -168,6 +172,7 @@ void Application::ResetForTests() {
     s.targetFps = -1;
     s.autorotation = Autorotation{};
     s.systemSettings = DesktopSystemSettings();
+    s.editor = false;
     s.lastUrl.clear();
     s.backend = nullptr;
     {

@@ -51,6 +51,10 @@ public:
     static void SetSystemSetting(const std::string& name, int value);
     static void RemoveSystemSetting(const std::string& name);
 
+    // Running inside the developers' editor build, where developer shortcuts work; off in the game.
+    static bool isEditor();
+    static void SetEditor(bool editor);
+
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
