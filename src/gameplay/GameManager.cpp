@@ -357,12 +357,13 @@ void GameManager::RemoveActive(IBeat* beat) {
 void GameManager::MissedBeatCube(IBeat* beat) {
     bool bomb = beat->GetClass()->type == Type::Bomb;
     if (scoringManager) scoringManager->OnCubeMiss(beat);
+    // Out of the beats in flight before a skill walks them: the passed beat is not also cut.
+    RemoveActive(beat);
     if (!bomb) {
         if (missAnim) missAnim->OnMiss();
         UseSkill();
     }
     if (cheatEngine) cheatEngine->RemoveCube(beat);
-    RemoveActive(beat);
     if (bomb)
         OnBombMiss.Invoke();
     else

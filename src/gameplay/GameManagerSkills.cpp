@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Theme.h"
 #include "gameplay/BeatManager.h"
@@ -14,6 +15,11 @@ using namespace engine;
 using InGame::Game::Beats::IBeat;
 
 namespace {
+
+const StaticServices::Registration hooksRegistration("play hooks", StaticServices::Stage::Game, [] {
+    InGame::Game::PlayHooks::reportLegacyPlayTime = nullptr;
+    InGame::Game::PlayHooks::sendStatistic = nullptr;
+});
 
 constexpr int kTimeTravel = 0, kExplosion = 1;
 constexpr float kTimeTravelSeconds = 2;
