@@ -117,10 +117,12 @@ Routine GameManager::ITimeTravel() {
     while (t > target) {
         co_await WaitForNextFrame{};
         float step = std::min(Time::deltaTime(), t - target);
-        if (asource) asource->setTime(std::max(asource->time() - step, 0.0f));
-        // The analysis copy runs ahead of the music by the same time; it goes back as far, so the
-        // live beats stay on the music.
-        if (ownAudio && spectrumAsource) spectrumAsource->setTime(std::max(spectrumAsource->time() - step, 0.0f));
+        // The clock's rewind takes the music, the beat clock and the analysis copy of an own audio
+        // file back by the same time, so the beats in flight and the live beats stay on the music.
+        if (bm)
+            bm->Rewind(step);
+        else if (asource)
+            asource->setTime(std::max(asource->time() - step, 0.0f));
         t -= step;
         if (fill) fill->SetFillAmount(fill->fillAmount() - 0.5f * step);
     }
