@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/Camera.h"
@@ -170,6 +171,22 @@ void AddFireworks(Transform* parent) {
     particles->material = MakeMaterial("Fireworks particles", Color(1, 0.8f, 0.5f), BlendMode::Additive);
     fireworks->ps = particles;
     fireworks->asource = o->AddComponent<AudioSource>();
+    // Two bursts of filtered noise, a near and a far one, from a source of their own so that the
+    // game's random sequence is left as it was.
+    RandomSource noise(7);
+    for (float decay : {9.0f, 5.0f}) {
+        constexpr int rate = 44100, length = rate / 2;
+        std::vector<float> data(length);
+        float low = 0;
+        for (int i = 0; i < length; ++i) {
+            float t = static_cast<float>(i) / rate;
+            low += 0.08f * (noise.Range(-1.0f, 1.0f) - low);
+            data[i] = 0.8f * low * std::exp(-t * decay);
+        }
+        auto burst = AudioClip::Create("FireworkBurst", length, 1, rate);
+        burst->SetData(data.data(), data.size(), 0);
+        fireworks->clip.push_back(burst);
+    }
 }
 
 }  // namespace

@@ -77,12 +77,14 @@ TEST_F(SkillsTest, TimeTravelSpendsAChargeWindsBackTwoSecondsAndStopsAndReverses
     Frames(20);
     for (auto [b, z] : cubes) EXPECT_GT(b->Placement()->position().z, z + 1);
 
-    float lowest = start;
+    float lowest = start, lowestClock = bm()->virtualTime;
     while (gm()->timeTraveling()) {
         lowest = std::min(lowest, gm()->asource->time());
+        lowestClock = std::min(lowestClock, bm()->virtualTime);
         Frames(1);
     }
     EXPECT_NEAR(lowest, start - 2, 1e-3);
+    EXPECT_NEAR(lowestClock, start - 2, 1e-3) << "the beat clock goes back with the music";
     EXPECT_TRUE(gm()->asource->isPlaying());
     EXPECT_FALSE(gm()->timeTravelPanel->activeSelf());
     for (IBeat* b : bm()->ActiveBeats) EXPECT_FLOAT_EQ(b->SpeedMultiplier(), 1);
