@@ -363,7 +363,7 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
 
     // The pause window, with the rating of the track.
     controls::WindowParts pauseWindow =
-        controls::Window("PausePanel", root, Localization::Get("Game.Paused"), {880, 980}, icons::kPause);
+        controls::Window("PausePanel", root, Localization::Get("Game.Paused"), {880, 890}, icons::kPause);
     Transform* pauseBody = ButtonColumn(pauseWindow.body);
     WindowButton("Resume", pauseBody, Localization::Get("Game.Resume"), controls::ButtonKind::Primary, icons::kPlay,
                  [ref] {
