@@ -321,8 +321,11 @@ void GameManager::Unpause() {
 Routine GameManager::Resume() {
     paused = false;
     bool ownAudio = loadType() == LoadType::AudioFile;
-    if (asource && IsGameStarted) asource->UnPause();
-    if (ownAudio && spectrumAsource) spectrumAsource->UnPause();
+    // A time travel that was running holds the music until it has wound back.
+    if (!timeTraveling_) {
+        if (asource && IsGameStarted) asource->UnPause();
+        if (ownAudio && spectrumAsource) spectrumAsource->UnPause();
+    }
     float t = 0, d = 0.02f;
     resumeFrames = 0;
     while (true) {

@@ -105,6 +105,22 @@ TEST_F(SkillsTest, TimeTravelEarlyInATrackWindsBackOnlyToTheStart) {
     EXPECT_EQ(AdvancedSaveManager::prefs().skills[kTimeTravel].count, 0);
 }
 
+TEST_F(SkillsTest, APauseDuringTimeTravelDoesNotStartTheMusicEarly) {
+    Equip(kTimeTravel, 1);
+    Play({Beat(30, 0)}, {.musicSeconds = 40});
+    Frames(60 * 6);
+    gm()->TimeTravel();
+    Frames(10);
+    gm()->Pause();
+    Frames(10);
+    gm()->Unpause();
+    Frames(5);
+    EXPECT_TRUE(gm()->timeTraveling());
+    EXPECT_FALSE(gm()->asource->isPlaying());
+    ASSERT_TRUE(FramesUntil([&] { return !gm()->timeTraveling(); }));
+    EXPECT_TRUE(gm()->asource->isPlaying());
+}
+
 TEST_F(SkillsTest, EveryMissUsesOneChargeUntilNoneIsLeft) {
     NoOffsets();
     Equip(kTimeTravel, 3);
