@@ -70,8 +70,11 @@ public:
     void Start(StartCallback done);
     // The same as a future (tests, tools, benchmarks).
     std::future<void> Start();
-    // Closes without waiting: the state is Disconnected on return, a start under way fails, pending
-    // calls fail, and the closed callback runs (without error) if the connection had been up.
+    // Closes: the state is Disconnected on return, a start under way fails at once, pending calls
+    // fail, and the closed callback runs (without error) if the connection had been up. Waits, for
+    // at most a few seconds, until the socket has closed, so that the goodbye and the close
+    // handshake reach the server even when the process exits right after; it waits for no start
+    // or send, and not at all when called from one of the connection's own callbacks.
     void Stop();
 
     ConnectionState state() const;
