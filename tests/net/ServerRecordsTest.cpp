@@ -1,6 +1,8 @@
 // The server records and their JSON forms.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "net/records/AccountRecords.h"
 #include "net/records/ReplayRecords.h"
 
@@ -80,6 +82,57 @@ TEST(ServerRecordsTest, OnlineMeansActiveLessThanThreeMinutesAgo) {
     EXPECT_TRUE(a.IsOnline());
 }
 
+TEST(ServerRecordsTest, TicksAtTheSixtyFourBitLimitsAreClampedNotOverflowed) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    // 9999-12-31 23:59:59.9999999: 3652059 days of 864e9 ticks, less one tick.
+    constexpr int64_t kLast = 3'652'059LL * 864'000'000'000LL - 1;
+    const int64_t now = 638'000'000'000'000'000;
+    struct Case {
+        int64_t lastActive;
+        bool online;
+    };
+    for (Case c : {Case{kMin, false}, Case{kMin + 1, false}, Case{-1, false}, Case{kMax, true}, Case{kLast, true}}) {
+        AccountData a;
+        a.LastActiveTimeUtcTicks = c.lastActive;
+        EXPECT_EQ(a.IsOnline(now), c.online) << c.lastActive;
+    }
+    AccountData far;
+    far.LastActiveTimeUtcTicks = 0;
+    EXPECT_FALSE(far.IsOnline(kMax));
+    EXPECT_FALSE(far.IsOnline());
+
+    AccountData a;
+    a.SignUpTimeUtcTicks = kMin;
+    a.LastLoginTimeUtcTicks = kMax;
+    a.InGameTimeTicks = kMin;
+    EXPECT_EQ(GameNet::TicksFromInstant(a.SignUpTimeUtc()), 0);
+    EXPECT_EQ(GameNet::TicksFromInstant(a.LastLoginTimeUtc()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::max()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::min()), 0);
+    pj::Json out = a.ToJson();
+    EXPECT_EQ(out["signUpTimeUtc"], "0001-01-01T00:00:00Z");
+    EXPECT_EQ(out["lastLoginTimeUtc"], "9999-12-31T23:59:59.9999999Z");
+    // 2^63 ticks are 922337203685.4775808 s: 10675199 days, 2 h 48 min 5 s and the fraction.
+    EXPECT_EQ(out["inGameTime"], "-10675199.02:48:05.4775808");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::max()), "9999-12-31T23:59:59.9999999Z");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::min()), "0001-01-01T00:00:00Z");
+}
+
+TEST(ServerRecordsTest, AnAccountWrittenOutNeverCarriesAPassword) {
+    AccountData a = AccountData::FromJson(
+        pj::Parse(R"({"nick":"Ann","password":"hunter2","friends":[{"nick":"Bo","password":"letmein"}]})"));
+    OperationMessage m(OperationMessage::OperationType::Success, "LoggedIn");
+    m.Account = std::make_shared<AccountData>(a);
+    for (const pj::Json& written : {a.ToJson(), m.ToJson()}) {
+        std::string text = pj::Dump(written);
+        EXPECT_EQ(text.find("password"), std::string::npos) << text;
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("letmein"), std::string::npos) << text;
+    }
+    EXPECT_NE(pj::Dump(a.ToJson()).find("\"Bo\""), std::string::npos);
+}
+
 TEST(ServerRecordsTest, AnAccountReadWithoutListsHasEmptyFriendsAndNoPurchases) {
     AccountData a = AccountData::FromJson(pj::Parse(R"({"nick":"Ann","coins":-1,"role":1})"));
     EXPECT_EQ(a.Nick, "Ann");
@@ -129,7 +182,6 @@ TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers)
     for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id",
                                               "nick",
-                                              "password",
                                               "email",
                                               "role",
                                               "friends",
