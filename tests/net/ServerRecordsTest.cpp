@@ -251,14 +251,25 @@ TEST(ServerRecordsTest, MalformedMembersAreErrorsThatNameThem) {
     EXPECT_THROW(ReplayData::FromJson(pj::Parse(R"({"grade":7})")), pj::JsonError);
 }
 
+// `levels` records inside each other: {"<member>":[{"<member>":[ ... ]}]}, built in place, since
+// the parse refuses text this deep before any record reader would see it.
+pj::Json NestedRecords(int levels, const std::vector<std::string>& path) {
+    pj::Json value = pj::Json::object();
+    for (int i = 0; i < levels; ++i) {
+        pj::Json outer = pj::Json::object();
+        pj::Json* at = &outer;
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) at = &((*at)[path[k]] = pj::Json::object());
+        (*at)[path.back()] = pj::Json::array();
+        (*at)[path.back()].push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
 TEST(ServerRecordsTest, DeeplyNestedRecordsAreRefusedNotFollowed) {
-    std::string friends, maps;
-    for (int i = 0; i < 10000; ++i) friends += R"({"friends":[)";
-    for (int i = 0; i < 10000; ++i) friends += "]}";
-    EXPECT_THROW(AccountData::FromJson(pj::Parse(friends)), pj::JsonError);
-    for (int i = 0; i < 5000; ++i) maps += R"({"map":{"replays":[)";
-    for (int i = 0; i < 5000; ++i) maps += "]}}";
-    EXPECT_THROW(ReplayData::FromJson(pj::Parse(maps)), pj::JsonError);
+    EXPECT_THROW(AccountData::FromJson(NestedRecords(10'000, {"friends"})), pj::JsonError);
+    EXPECT_THROW(ReplayData::FromJson(NestedRecords(10'000, {"map", "replays"})), pj::JsonError);
+    EXPECT_NO_THROW(AccountData::FromJson(NestedRecords(60, {"friends"})));
     std::string fine = R"({"friends":[{"friends":[{"nick":"Cy"}]}]})";
     EXPECT_EQ(AccountData::FromJson(pj::Parse(fine)).Friends[0].Friends[0].Nick, "Cy");
 }
