@@ -30,6 +30,7 @@ bool Take(std::string_view& text, char c) {
 
 std::string FormatIso8601(DateTime time) {
     using namespace std::chrono;
+    time = std::clamp(time, kNoDate, kLastDate);
     auto days = floor<std::chrono::days>(time);
     year_month_day ymd(days);
     hh_mm_ss<Ticks> hms(time - days);
@@ -53,9 +54,6 @@ std::string FormatIso8601(DateTime time) {
 
 namespace {
 
-constexpr DateTime kLast{std::chrono::sys_days{std::chrono::year{9999} / 12 / 31}.time_since_epoch() +
-                         std::chrono::days{1} - Ticks{1}};
-
 std::optional<DateTime> ParseUnchecked(std::string_view text);
 
 }  // namespace
@@ -63,7 +61,7 @@ std::optional<DateTime> ParseUnchecked(std::string_view text);
 // Only dates .NET can hold, so every date read can be written again.
 std::optional<DateTime> ParseIso8601(std::string_view text) {
     auto time = ParseUnchecked(text);
-    if (!time || *time < kNoDate || *time > kLast) return std::nullopt;
+    if (!time || *time < kNoDate || *time > kLastDate) return std::nullopt;
     return time;
 }
 
@@ -101,7 +99,7 @@ std::optional<DateTime> ParseUnchecked(std::string_view text) {
         // Local wall time. .NET checks its range on the wall-clock value, so its own unset date
         // and its last one read in every zone; they stay at the ends of the range once turned
         // into this zone's time.
-        if (DateTime(wall) < kNoDate || DateTime(wall) > kLast) return std::nullopt;
+        if (DateTime(wall) < kNoDate || DateTime(wall) > kLastDate) return std::nullopt;
         // The C library applies the device's zone and summer time. A day of the week left unset
         // tells a failure apart from the second before 1970 (both give -1).
         std::tm tm{};
@@ -117,7 +115,7 @@ std::optional<DateTime> ParseUnchecked(std::string_view text) {
         // A time the C library cannot place is taken as it stands.
         if (local == static_cast<std::time_t>(-1) && tm.tm_wday == -1) return DateTime(wall);
         DateTime time(duration_cast<Ticks>(seconds(local)) + Ticks(fraction));
-        return std::clamp(time, kNoDate, kLast);
+        return std::clamp(time, kNoDate, kLastDate);
     }
     if (Take(text, 'Z')) return text.empty() ? std::optional(DateTime(wall)) : std::nullopt;
     bool east = text.front() == '+';
