@@ -150,7 +150,7 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndStaysUntilTheFirstChange) {
     SettingsManager::Settings().Gameplay.FOV = 70;
     SettingsManager::Save();
     // The damaged file is not lost with the first change: it is kept beside.
-    EXPECT_EQ(ReadFile(FilePath() + ".bad"), "\"text\"");
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == nested);
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "settings", "settings.json.bad"));
     ResetStores();
     EXPECT_EQ(SettingsManager::Settings().Gameplay.FOV, 70);
@@ -160,7 +160,7 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndStaysUntilTheFirstChange) {
     Store("[]");
     SettingsManager::Settings().Gameplay.FOV = 80;
     SettingsManager::Save();
-    EXPECT_EQ(ReadFile(FilePath() + ".bad"), "\"text\"");
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == nested);
     EXPECT_EQ(ReadFile(FilePath() + ".2.bad"), "[]");
 }
 
