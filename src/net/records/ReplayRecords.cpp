@@ -2,6 +2,16 @@
 
 namespace KorvaneServer::Multiplayer::Accounts {
 
+GameNet::Json GroupData::ToJson() const { return platform::json::ToHubJson(*this); }
+GroupData GroupData::FromJson(const GameNet::Json& json) {
+    return platform::json::FromHubJson<GroupData>(json, "group");
+}
+
+GameNet::Json AccountMapData::ToJson() const { return platform::json::ToHubJson(*this); }
+AccountMapData AccountMapData::FromJson(const GameNet::Json& json) {
+    return platform::json::FromHubJson<AccountMapData>(json, "map");
+}
+
 std::string AccountMapData::Trackname() const {
     // A map without its group names no track; its name is then the bare separator.
     if (!Group) return "-";

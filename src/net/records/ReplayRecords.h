@@ -47,10 +47,9 @@ public:
         field("Name", self.Name);
         field("Maps", self.Maps);
     }
-    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
-    static GroupData FromJson(const GameNet::Json& json) {
-        return platform::json::FromHubJson<GroupData>(json, "group");
-    }
+    // Out of line: the maps are complete only below.
+    GameNet::Json ToJson() const;
+    static GroupData FromJson(const GameNet::Json& json);
 };
 
 class AccountMapData {
@@ -69,10 +68,9 @@ public:
         field("Nick", self.Nick);
         field("Replays", self.Replays);
     }
-    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
-    static AccountMapData FromJson(const GameNet::Json& json) {
-        return platform::json::FromHubJson<AccountMapData>(json, "map");
-    }
+    // Out of line: the replays are complete only below.
+    GameNet::Json ToJson() const;
+    static AccountMapData FromJson(const GameNet::Json& json);
 };
 
 }  // namespace KorvaneServer::Multiplayer::Accounts
