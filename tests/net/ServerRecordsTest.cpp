@@ -298,6 +298,10 @@ TEST(LobbyRecordsTest, ChatAndTutorialRecords) {
     EXPECT_EQ(tutorial.ToJsonText(),
               R"({"AllSliced":9,"AllMissed":1,"Steps":[{"Name":"Dir","Sliced":5,"Missed":1,"Accuracy":0.8333333},)"
               R"({"Name":"Points","Sliced":4,"Missed":0,"Accuracy":1.0}]})");
+    auto back = InGame::Game::Tutorial::TutorialResult::FromJsonText(tutorial.ToJsonText());
+    ASSERT_EQ(back.Steps.size(), 2u);
+    EXPECT_EQ(back.Steps[0].Name, "Dir");
+    EXPECT_EQ(back.AllSliced, 9);
 }
 
 }  // namespace

@@ -10,4 +10,8 @@ void TutorialResult::AddStep(const std::string& name, const KorvaneServer::Dtos:
 
 std::string TutorialResult::ToJsonText() const { return platform::json::Dump(platform::json::ToJson(*this)); }
 
+TutorialResult TutorialResult::FromJsonText(std::string_view text) {
+    return platform::json::FromJson<TutorialResult>(platform::json::Parse(text), "tutorial result");
+}
+
 }  // namespace InGame::Game::Tutorial

@@ -3,6 +3,7 @@
 // text keeps the declared member names (first letter upper case), not the hub's camelCase.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/records/RecordJson.h"
@@ -54,8 +55,10 @@ public:
         field("AllMissed", self.AllMissed);
         field("Steps", self.Steps);
     }
-    // The text "Tutorial_Played" carries, without indentation.
+    // The text "Tutorial_Played" carries, without indentation, and a record read back from it (the
+    // steps' accuracies are computed, not read). Malformed text throws platform::json::JsonError.
     std::string ToJsonText() const;
+    static TutorialResult FromJsonText(std::string_view text);
 };
 
 }  // namespace InGame::Game::Tutorial
