@@ -119,8 +119,6 @@ void AccountUI::OnLogIn(const std::shared_ptr<OperationMessage>& op) {
         if (op->Type == OperationMessage::OperationType::Success && !op->Account)
             engine::Log::Error("social", "A successful log-in came without its account and was ignored");
         if (op->Type == OperationMessage::OperationType::Success && op->Account) {
-            // Whatever the server put there, the account kept for the session holds no password.
-            op->Account->Password.clear();
             Payload::Account = op->Account;
             // Time counted before this log-in belongs to a guest or to another account.
             Payload::PrevInGameTimeUpdate = 0;
@@ -142,7 +140,6 @@ void AccountUI::OnLogIn(const std::shared_ptr<OperationMessage>& op) {
 
 void AccountUI::OnSignUp(const std::shared_ptr<OperationMessage>& op) {
     if (!Has(op, "Accounts_OnSignUp")) return;
-    if (op->Account) op->Account->Password.clear();
     if (auto* window = signUI.get()) window->OnSignUpResult(*op);
 }
 

@@ -7,7 +7,8 @@ constexpr int64_t kOnlineWindowTicks = 3 * 60 * GameNet::kTicksPerSecond;
 }
 
 bool AccountData::IsOnline(int64_t nowUtcTicks) const {
-    return nowUtcTicks - LastActiveTimeUtcTicks < kOnlineWindowTicks;
+    return GameNet::ClampInstantTicks(nowUtcTicks) - GameNet::ClampInstantTicks(LastActiveTimeUtcTicks) <
+           kOnlineWindowTicks;
 }
 
 float AccountData::Accuracy() const {

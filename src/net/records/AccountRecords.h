@@ -91,7 +91,9 @@ class AccountData {
 public:
     int32_t Id = 0;
     std::string Nick;
-    std::string Password;  // the game never reads it; the server need not fill it
+    // The game never reads it. It is no member of the JSON form, so no reply carries it and none
+    // read from outside fills it.
+    std::string Password;
     std::string Email;
     AccountRole Role = AccountRole::Player;
     std::vector<AccountData> Friends;
@@ -131,7 +133,6 @@ public:
         using platform::json::HubName;
         field("Id", self.Id);
         field("Nick", self.Nick);
-        field("Password", self.Password);
         field("Email", self.Email);
         field("Role", self.Role);
         field("Friends", self.Friends);
