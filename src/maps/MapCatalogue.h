@@ -1,7 +1,9 @@
 #pragma once
 // The map catalogue: map groups (one track with its mappers), single maps and difficulties as the
-// maps database lists them, as the maps folder and the own music give them, and as lobbies pass
-// them around. Their JSON form is declared once per record (platform/serial/JsonRecord.h).
+// maps database lists them and as the maps folder and the own music give them. The identity of a
+// map and its difficulty (net/records/MapRecords.h) sit with the records the server shares, since
+// lobbies pass them around. Their JSON form is declared once per record
+// (platform/serial/JsonRecord.h).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
+#include "net/records/MapRecords.h"
 #include "platform/serial/JsonRecord.h"
 
 namespace InGame::Models {
@@ -22,7 +25,9 @@ namespace InGame::Models {
 template <typename Item>
 std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context = "list");
 
-// A list field read through ListFromJson; written as any list.
+// A list field read through ListFromJson; written as any list. A record is visited without const
+// only to be read. Its items are read in the declared form, which for these items (numbers and
+// texts) reads the hub's form alike.
 template <typename Item>
 struct NullSkippingList {
     std::vector<Item>* list;
@@ -30,7 +35,7 @@ struct NullSkippingList {
 
 template <typename Visit, typename List>
 void ListField(Visit& field, std::string_view name, List& list) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<Visit>, platform::json::Reader> && !std::is_const_v<List>) {
+    if constexpr (!std::is_const_v<List>) {
         NullSkippingList<typename List::value_type> skipping{&list};
         field(name, skipping);
     } else {
@@ -71,41 +76,6 @@ std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_vi
 
 }  // namespace InGame::Models
 
-namespace ProjectManagement {
-
-enum class GroupType { Author = 0, Own = 1, Tutorial = 2 };
-
-constexpr auto EnumMembers(GroupType) {
-    using M = platform::serial::EnumMember<GroupType>;
-    return std::array{M{GroupType::Author, "Author"}, M{GroupType::Own, "Own"}, M{GroupType::Tutorial, "Tutorial"}};
-}
-
-class DifficultyInfo {
-public:
-    std::string name;
-    int32_t stars = 0;
-    int32_t id = -1;
-    int32_t downloads = 0;
-    int32_t playCount = 0;
-    int32_t likes = 0;
-    int32_t dislikes = 0;
-
-    bool operator==(const DifficultyInfo&) const = default;
-
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("name", self.name);
-        field("stars", self.stars);
-        field("id", self.id);
-        field("downloads", self.downloads);
-        field("playCount", self.playCount);
-        field("likes", self.likes);
-        field("dislikes", self.dislikes);
-    }
-};
-
-}  // namespace ProjectManagement
-
 namespace InGame::Models {
 
 using platform::serial::DateTime;
@@ -114,31 +84,6 @@ using ProjectManagement::GroupType;
 
 class MapsData;
 class OwnMapsData;
-
-// The identity of one map: a track by one mapper.
-class BasicMapData {
-public:
-    std::string Author;
-    std::string Name;
-    std::string MapperNick;
-    bool IsApproved = false;
-    GroupType MapType = GroupType::Author;
-
-    BasicMapData() = default;
-    explicit BasicMapData(const MapsData& group);
-    virtual ~BasicMapData() = default;
-
-    std::string Trackname() const { return Author + "-" + Name; }
-
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("Author", self.Author);
-        field("Name", self.Name);
-        field("MapperNick", self.MapperNick);
-        field("IsApproved", self.IsApproved);
-        field("MapType", self.MapType);
-    }
-};
 
 // A published map with its difficulties and statistics.
 class FullMapData : public BasicMapData {
