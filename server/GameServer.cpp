@@ -1,10 +1,12 @@
 #include "server/GameServer.h"
 
 #include "server/Network.h"
+#include "server/ServerData.h"
 
 namespace gameserver {
 
-GameServer::GameServer(ServerOptions options) : options_(std::move(options)), hub_(methods_, options_.timings) {
+GameServer::GameServer(ServerOptions options)
+    : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
     AddGameEndpointStubs(routes_);
     if (options_.controlRoutes) AddControlRoutes(*this);

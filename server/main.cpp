@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "server/GameRunner.h"
 #include "server/GameServer.h"
+#include "server/ServerData.h"
 #include "server/TestMethods.h"
 
 namespace {
@@ -23,6 +25,9 @@ interrupted (SIGINT or SIGTERM).
 Options:
   --host ADDRESS          address to listen on (default 127.0.0.1)
   --port N                port to listen on (default 0: a free port, printed at start)
+  --data DIR              the server's data folder, which holds its database (default
+                          $XDG_DATA_HOME/korvane-server or ~/.local/share/korvane-server,
+                          apart from the game's own folder)
   --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
@@ -49,6 +54,7 @@ bool ParseMilliseconds(const char* text, std::chrono::milliseconds& out) {
 
 int main(int argc, char** argv) {
     gameserver::ServerOptions options;
+    options.dataPath = gameserver::DefaultDataFolder();
     std::string game;
     std::vector<std::string> gameArguments;
 
@@ -66,6 +72,12 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--host") {
             options.host = value();
+        } else if (arg == "--data") {
+            options.dataPath = value();
+            if (options.dataPath.empty()) {
+                std::cerr << "korvane-server: --data needs a folder\n";
+                return 2;
+            }
         } else if (arg == "--port") {
             const char* text = value();
             char* end = nullptr;
@@ -103,7 +115,14 @@ int main(int argc, char** argv) {
     if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     options.callLog = options.controlRoutes;
-    gameserver::GameServer server(options);
+    std::unique_ptr<gameserver::GameServer> made;
+    try {
+        made = std::make_unique<gameserver::GameServer>(options);
+    } catch (const std::exception& e) {
+        std::cerr << "korvane-server: " << e.what() << "\n";
+        return 1;
+    }
+    gameserver::GameServer& server = *made;
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();

@@ -92,7 +92,7 @@ TEST_F(RunGameTest, HelpNamesEveryOption) {
     std::size_t n = 0;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* option : {"--host", "--port", "--keep-alive", "--client-timeout", "--handshake-timeout",
+    for (const char* option : {"--host", "--port", "--data", "--keep-alive", "--client-timeout", "--handshake-timeout",
                                "--control", "--run-game", "--help"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
 }
