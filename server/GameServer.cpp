@@ -2,6 +2,7 @@
 
 #include "server/Network.h"
 #include "server/ServerData.h"
+#include "server/maps/MapsRoutes.h"
 
 namespace gameserver {
 
@@ -9,6 +10,7 @@ GameServer::GameServer(ServerOptions options)
     : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
     AddGameEndpointStubs(routes_);
+    maps::AddMapsRoutes(*this);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 

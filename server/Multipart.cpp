@@ -20,7 +20,8 @@ std::optional<std::string> Parameter(std::string_view header, std::string_view k
         ++at;  // past ';'
         while (at < header.size() && (header[at] == ' ' || header[at] == '\t')) ++at;
         std::size_t stop = header.find_first_of("=;", at);
-        std::string_view name = Trim(header.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
+        std::string_view name =
+            Trim(header.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
         if (stop == std::string_view::npos) return std::nullopt;
         if (header[stop] == ';') {
             at = stop;
@@ -46,7 +47,8 @@ std::optional<std::string> Parameter(std::string_view header, std::string_view k
             at = header.find(';', at);
         } else {
             std::size_t semi = header.find(';', at);
-            value = std::string(Trim(header.substr(at, semi == std::string_view::npos ? std::string_view::npos : semi - at)));
+            value = std::string(
+                Trim(header.substr(at, semi == std::string_view::npos ? std::string_view::npos : semi - at)));
             at = semi;
         }
         if (platform::text::EqualsIgnoringCase(name, key)) return value;

@@ -13,6 +13,8 @@
 #include "server/GameServer.h"
 #include "server/ServerData.h"
 #include "server/TestMethods.h"
+#include "server/maps/DemoContent.h"
+#include "server/maps/MapsCatalogue.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ Options:
   --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
+  --publish FILE.krz      add the map archive to the database (or replace the one of the same
+                          track and mapper) and exit; may be given more than once
+  --approved              with --publish: the maps are approved
+  --no-demo-content       do not make and publish the demo maps when the database has no map
   --control               serve the test control routes under /__control/ (call log, pushed
                           events, closes, faults) and the Test_ hub methods; for tests only,
                           never on a shared machine. Without it no call log is kept
@@ -57,6 +63,9 @@ int main(int argc, char** argv) {
     options.dataPath = gameserver::DefaultDataFolder();
     std::string game;
     std::vector<std::string> gameArguments;
+    std::vector<std::string> publish;
+    bool approved = false;
+    bool demoContent = true;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -96,6 +105,12 @@ int main(int argc, char** argv) {
                 std::cerr << "korvane-server: bad milliseconds " << text << " for " << arg << "\n";
                 return 2;
             }
+        } else if (arg == "--publish") {
+            publish.emplace_back(value());
+        } else if (arg == "--approved") {
+            approved = true;
+        } else if (arg == "--no-demo-content") {
+            demoContent = false;
         } else if (arg == "--control") {
             options.controlRoutes = true;
         } else if (arg == "--run-game") {
@@ -123,6 +138,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::GameServer& server = *made;
+    gameserver::maps::MapsCatalogue catalogue(server.store());
+    if (!publish.empty()) {
+        int failed = 0;
+        for (const auto& file : publish) {
+            try {
+                std::cout << "published " << gameserver::maps::PublishFile(catalogue, file, approved) << std::endl;
+            } catch (const std::exception& e) {
+                std::cerr << "korvane-server: cannot publish " << file << ": " << e.what() << "\n";
+                ++failed;
+            }
+        }
+        return failed ? 1 : 0;
+    }
+    if (demoContent && catalogue.MapCount() == 0)
+        gameserver::maps::PublishDemoContent(catalogue, gameserver::maps::FindDemoMaker());
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();

@@ -17,11 +17,11 @@ struct Level {
     const char* name;
     int stars;
     float speed;
-    float minGap;        // seconds between two beats of the chart
-    float arrowShare;    // of the cubes, how many are arrows
-    int lineEvery;       // a hold line every n-th phrase (0: none)
-    int bombEvery;       // a bomb every n-th beat (0: none)
-    bool useOnsets;      // fill between beats with onsets
+    float minGap;      // seconds between two beats of the chart
+    float arrowShare;  // of the cubes, how many are arrows
+    int lineEvery;     // a hold line every n-th phrase (0: none)
+    int bombEvery;     // a bomb every n-th beat (0: none)
+    bool useOnsets;    // fill between beats with onsets
 };
 
 constexpr Level kLevels[] = {

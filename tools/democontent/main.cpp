@@ -27,7 +27,7 @@ const char* kMusic = "/usr/share/games/frozen-bubble/snd/";
 const char* kMapper = "KorvaneDemo";
 
 struct Track {
-    std::string file;    // under kMusic; empty for the calibration track
+    std::string file;  // under kMusic; empty for the calibration track
     std::string author;
     std::string name;
 };
@@ -54,8 +54,7 @@ std::string Run(const std::string& command) {
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     int status = pclose(pipe);
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + command);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + command);
     return out;
 }
 
@@ -76,12 +75,18 @@ engine::Color Hue(float h, float s, float v) {
     int i = static_cast<int>(h);
     float f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i % 6) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
