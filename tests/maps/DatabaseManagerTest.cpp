@@ -148,8 +148,7 @@ TEST_F(DatabaseManagerTest, NamesWithReservedCharactersReachTheServerIntact) {
         Group(kAuthor, kName), [&](auto list) { maps = std::move(list); }, [](std::string e) { FAIL() << e; });
     ASSERT_TRUE(Pump([&] { return !maps.empty(); }));
     EXPECT_EQ(maps[0].MapperNick, kNick);
-    EXPECT_EQ(TargetsOf("/Database/GetMapsWithResult").back(),
-              "/Database/GetMapsWithResult?trackname=" + kTrackAmp);
+    EXPECT_EQ(TargetsOf("/Database/GetMapsWithResult").back(), "/Database/GetMapsWithResult?trackname=" + kTrackAmp);
 
     // The local copy is written after the server's update time (file times run on a coarse
     // clock, hence the pause): no update.
@@ -248,9 +247,9 @@ TEST_F(DatabaseManagerTest, StatisticsAreSentWithTheKeysLowerCaseNameAndCounted)
                           Case{StatisticsKeyType::Dislike, 0, "dislike"}, Case{StatisticsKeyType::Launch, 0, "launch"}})
         DatabaseManager::SendStatistics(kTrack, kNick, c.difficulty, c.key);
     ASSERT_TRUE(WaitForTarget("/Database/SetDifficultyStatistics", 5));
-    EXPECT_EQ(TargetsOf("/Database/SetDifficultyStatistics").front(),
-              "/Database/SetDifficultyStatistics?trackname=" + kTrackAmp + "&nick=" + kNick26 +
-                  "&difficultyId=1&key=like");
+    EXPECT_EQ(
+        TargetsOf("/Database/SetDifficultyStatistics").front(),
+        "/Database/SetDifficultyStatistics?trackname=" + kTrackAmp + "&nick=" + kNick26 + "&difficultyId=1&key=like");
     auto map = DatabaseManager::GetMapInfo(kTrack, kNick);
     EXPECT_EQ(map.Downloads(), 1);
     EXPECT_EQ(map.Difficulties[1].likes, 1);

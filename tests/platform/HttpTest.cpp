@@ -65,7 +65,8 @@ protected:
 };
 
 TEST_F(HttpTest, GetToMemoryAndStatusOutside2xxIsAFailureWithItsBody) {
-    server->routes().Add("/Hello", gameserver::HttpSyncHandler([](const HttpRequest&) { return HttpResponse::Text("hi"); }));
+    server->routes().Add("/Hello",
+                         gameserver::HttpSyncHandler([](const HttpRequest&) { return HttpResponse::Text("hi"); }));
     server->routes().Add("/Missing", gameserver::HttpSyncHandler(
                                          [](const HttpRequest&) { return HttpResponse::Text("[ERR] gone", 404); }));
     int completions = 0;
@@ -150,8 +151,11 @@ TEST_F(HttpTest, HostileRepliesFailWithAReasonAndNeverStall) {
     std::vector<Case> cases = {
         {"truncated body", {{RawHttpServer::Head(5000) + std::string(100, 'a'), 0ms}}, false, {}, "transfer closed"},
         {"huge body", {{RawHttpServer::Head(5000) + std::string(5000, 'a'), 0ms}}, false, small, "larger than 1000"},
-        {"slow drip", {{RawHttpServer::Head(100), 300ms}, {"a", 300ms}, {"b", 300ms}, {"c", 300ms}, {"d", 300ms}},
-         true, quick, "imed out"},
+        {"slow drip",
+         {{RawHttpServer::Head(100), 300ms}, {"a", 300ms}, {"b", 300ms}, {"c", 300ms}, {"d", 300ms}},
+         true,
+         quick,
+         "imed out"},
         {"silence", {}, true, stall, "too slow"},
         {"not http", {{"hello there\r\n\r\n", 0ms}}, false, {}, ""},
     };
@@ -180,7 +184,8 @@ TEST_F(HttpTest, BlockingFetchEndsWithinItsTimeOutAndIsCappedAtFifteenSeconds) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     EXPECT_EQ(request->state(), http::RequestState::Failed);
 
-    server->routes().Add("/Ok", gameserver::HttpSyncHandler([](const HttpRequest&) { return HttpResponse::Text("ok"); }));
+    server->routes().Add("/Ok",
+                         gameserver::HttpSyncHandler([](const HttpRequest&) { return HttpResponse::Text("ok"); }));
     auto unlimited = http::Fetch(http::Request::Get(Url("/Ok")));
     EXPECT_EQ(unlimited->body(), "ok");
     EXPECT_EQ(unlimited->limits().timeout, http::kBlockingTimeout);
