@@ -72,7 +72,8 @@ std::vector<FormField> ParseMultipart(std::string_view contentType, std::string_
     std::vector<FormField> fields;
 
     std::size_t at = body.find(delimiter);
-    if (at != 0 && (at == std::string_view::npos || body.substr(at - 2, 2) != "\r\n"))
+    // Anything before the first boundary (a preamble) must end with a line end of its own.
+    if (at == std::string_view::npos || (at != 0 && (at < 2 || body.substr(at - 2, 2) != "\r\n")))
         throw MultipartError("the body does not start with the boundary");
     at += delimiter.size();
     for (;;) {

@@ -240,6 +240,7 @@ TEST(MultipartTest, ReadsFieldsInOrderAndRefusesMalformedForms) {
              {"unterminated quote", "multipart/form-data; boundary=\"z", field + "--z--"},
              {"no closing boundary", ok, field},
              {"no start", ok, "junk"},
+             {"a one-byte preamble", ok, "x" + field + "--z--"},
              {"headers never end", ok, "--z\r\nContent-Disposition: form-data; name=\"n\""},
              {"no disposition", ok, "--z\r\nContent-Type: text/plain\r\n\r\nv\r\n--z--"},
              {"no name", ok, "--z\r\nContent-Disposition: form-data\r\n\r\nv\r\n--z--"},
