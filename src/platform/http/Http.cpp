@@ -394,7 +394,8 @@ std::size_t RunningCount() { return HttpThread::Get().count(); }
 void ResetForTests() { HttpThread::Get().Stop(); }
 
 namespace {
-const engine::StaticServices::Registration registration("http thread", engine::StaticServices::Stage::Engine,
+// Before the dispatcher is emptied, so no completion of an earlier test lands after it.
+const engine::StaticServices::Registration registration("http thread", engine::StaticServices::Stage::Scene,
                                                         &ResetForTests);
 }  // namespace
 
