@@ -126,7 +126,6 @@ ArchiveSummary MapsCatalogue::Publish(const std::string& archiveText, std::optio
             id = *s.QueryInt("SELECT id FROM maps WHERE trackname = ? AND nick = ?",
                              {summary.trackname(), summary.nick});
         }
-        std::vector<int64_t> kept;
         for (const auto& d : summary.difficulties) {
             s.Execute(
                 "INSERT INTO map_difficulties (map_id, difficulty_id, name, stars) VALUES (?, ?, ?, ?)"

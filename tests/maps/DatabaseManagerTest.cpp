@@ -189,7 +189,6 @@ TEST_F(DatabaseManagerTest, ErrRepliesAndOfflineGiveTheirMessagesAndLocalMaps) {
     };
     auto ask = [&](const MapsData& group) {
         Outcome o;
-        bool settled = false;
         DatabaseManager::GetMapsByTrackAsync(
             group,
             [&](auto maps) {
@@ -200,7 +199,6 @@ TEST_F(DatabaseManagerTest, ErrRepliesAndOfflineGiveTheirMessagesAndLocalMaps) {
             [&](std::string e) { o.errors.push_back(e); });
         Pump([&] { return o.nicks.has_value() || !o.errors.empty(); }, 5s);
         Settle(50ms);
-        (void)settled;
         return o;
     };
 
