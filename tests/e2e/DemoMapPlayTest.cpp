@@ -81,7 +81,8 @@ TEST_F(DemoMapPlayTest, TheCalibrationMapsNormalBeatsAreCutByAPlayer) {
     Project unpacked = ProjectManagement::ProjectManager::UnpackKrpFile(dataPath() + "/temp/calibration.krz");
     auto location = ProjectManagement::MapLocation::Of(unpacked.Trackname(), "KorvaneDemo");
 
-    LoadingData::project = std::make_shared<Project>(ProjectManagement::ProjectManager::LoadProject(location.basePath + ".kru"));
+    LoadingData::project =
+        std::make_shared<Project>(ProjectManagement::ProjectManager::LoadProject(location.basePath + ".kru"));
     LoadingData::aclip = engine::AudioClip::LoadFromFile(location.basePath + ".ogg");
     auto map = std::make_shared<InGame::Models::BasicMapData>();
     map->Author = "Korvane";
