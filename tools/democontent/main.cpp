@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Charts.h"
+#include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 #include "maps/Project.h"
 
@@ -30,13 +31,14 @@ struct Track {
     std::string file;  // under kMusic; empty for the calibration track
     std::string author;
     std::string name;
+    float hue;  // of the cover, so that the four look apart in a list
 };
 
 const Track kTracks[] = {
-    {"frozen-mainzik-1p.ogg", "Frozen Bubble Team", "Main Theme"},
-    {"frozen-mainzik-2p.ogg", "Frozen Bubble Team", "Duel Theme"},
-    {"introzik.ogg", "Frozen Bubble Team", "Intro"},
-    {"", "Korvane", "Calibration 120 BPM"},
+    {"frozen-mainzik-1p.ogg", "Frozen Bubble Team", "Main Theme", 0.58f},
+    {"frozen-mainzik-2p.ogg", "Frozen Bubble Team", "Duel Theme", 0.02f},
+    {"introzik.ogg", "Frozen Bubble Team", "Intro", 0.78f},
+    {"", "Korvane", "Calibration 120 BPM", 0.33f},
 };
 
 std::string Quote(const std::string& path) {
@@ -70,33 +72,12 @@ unsigned Seed(const std::string& text) {
     return h;
 }
 
-engine::Color Hue(float h, float s, float v) {
-    h = std::fmod(h, 1.0f) * 6;
-    int i = static_cast<int>(h);
-    float f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (i % 6) {
-        case 0:
-            return {v, t, p};
-        case 1:
-            return {q, v, p};
-        case 2:
-            return {p, v, t};
-        case 3:
-            return {p, q, v};
-        case 4:
-            return {t, p, v};
-        default:
-            return {v, p, q};
-    }
-}
-
 // A cover drawn from the track itself: a two-colour glow behind bars as tall as the beats are
 // dense in each part of the track, and a ring like the one the sabers cut.
-std::vector<uint8_t> Cover(const std::string& title, const democontent::TrackTimes& times) {
+std::vector<uint8_t> Cover(float hue, const democontent::TrackTimes& times) {
     const int size = 256;
     engine::Texture texture(size, size);
-    unsigned seed = Seed(title);
-    float hueA = (seed % 360) / 360.0f, hueB = hueA + 0.33f;
+    float hueA = hue, hueB = hue + 0.12f;
     const int bars = 24;
     std::vector<float> density(bars, 0);
     for (float t : times.onsets.empty() ? times.beats : times.onsets)
@@ -107,16 +88,17 @@ std::vector<uint8_t> Cover(const std::string& title, const democontent::TrackTim
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float u = x / float(size - 1), v = y / float(size - 1);
-            engine::Color a = Hue(hueA, 0.8f, 0.25f + 0.35f * v), b = Hue(hueB, 0.9f, 0.2f + 0.5f * u);
+            engine::Color a = engine::Color::HSVToRGB(hueA, 0.8f, 0.25f + 0.35f * v),
+                          b = engine::Color::HSVToRGB(hueB, 0.9f, 0.2f + 0.5f * u);
             float mix = 0.5f + 0.5f * std::sin((u + v) * 3.1f);
-            engine::Color c{a.r + (b.r - a.r) * mix, a.g + (b.g - a.g) * mix, a.b + (b.b - a.b) * mix, 1};
+            engine::Color c = engine::Color::Lerp(a, b, mix);
             float dx = u - 0.5f, dy = v - 0.55f, r = std::sqrt(dx * dx + dy * dy);
             float ring = std::exp(-std::pow((r - 0.3f) / 0.02f, 2.0f));
             int bar = x * bars / size;
             float height = 0.1f + 0.45f * density[bar] / most;
             bool inBar = (x % (size / bars)) > 2 && v < height;
-            engine::Color glow = Hue(hueB + 0.1f, 0.4f, 1.0f);
-            if (inBar) c = {c.r * 0.3f + glow.r * 0.7f, c.g * 0.3f + glow.g * 0.7f, c.b * 0.3f + glow.b * 0.7f, 1};
+            engine::Color glow = engine::Color::HSVToRGB(hueB + 0.1f, 0.4f, 1.0f);
+            if (inBar) c = engine::Color::Lerp(c, glow, 0.7f);
             c = {std::min(1.0f, c.r + ring), std::min(1.0f, c.g + ring), std::min(1.0f, c.b + ring), 1};
             pixels[y * size + x] = engine::Color32(c);
         }
@@ -152,7 +134,7 @@ std::string MakeMap(const Track& track, const fs::path& work, const fs::path& ou
     project.creatorNick = kMapper;
     project.hasImage = true;
     project.imageExtension = Project::ImageExtension::Png;
-    project.image = Cover(track.author + "-" + track.name, times);
+    project.image = Cover(track.hue, times);
     project.audioExtension = Project::AudioExtension::Ogg;
     project.audioFile = ReadFile(audio.string());
     project.difficulties = democontent::MakeDifficulties(times, Seed(track.name));
