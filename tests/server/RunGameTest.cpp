@@ -212,8 +212,8 @@ TEST_F(RunGameTest, HelpNamesEveryOption) {
     std::size_t n = 0;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* option : {"--host", "--port", "--keep-alive", "--client-timeout", "--handshake-timeout",
-                               "--control", "--run-game", "--help"})
+    for (const char* option : {"--host", "--port", "--data", "--keep-alive", "--client-timeout", "--handshake-timeout",
+                               "--control", "--run-game", "--publish", "--approved", "--no-demo-content", "--help"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
 }
 
