@@ -53,7 +53,9 @@ protected:
     pid_t StartServer(const std::string& script) {
         std::string exe = ServerExecutable();
         output_ = dataPath() + "/server-output.txt";
-        std::vector<std::string> args{exe, "--run-game", "/bin/sh", "-c", script};
+        // The server keeps its database in the test's folder, never in the player's own.
+        std::vector<std::string> args{
+            exe, "--data", dataPath() + "/server", "--no-demo-content", "--run-game", "/bin/sh", "-c", script};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -147,8 +149,9 @@ TEST_F(RunGameTest, RunProgramPassesArgumentsWithoutAShellAndReturnsTheExitCode)
 TEST_F(RunGameTest, TheExecutableRunsTheGameAgainstItselfAndStopsWithIt) {
     std::string exe = ServerExecutable();
     if (exe.empty() || !fs::exists(exe)) GTEST_SKIP() << "korvane-server is not built";
-    std::string command = "KORVANE_DATA_DIR='" + dataPath() + "' '" + exe +
-                          "' --run-game /bin/sh -c 'cat \"$KORVANE_DATA_DIR/netconfig.json\"; exit 3' 2>&1";
+    std::string command =
+        "KORVANE_DATA_DIR='" + dataPath() + "' '" + exe + "' --data '" + dataPath() +
+        "/server' --no-demo-content --run-game /bin/sh -c 'cat \"$KORVANE_DATA_DIR/netconfig.json\"; exit 3' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
