@@ -1,12 +1,16 @@
 #include "server/GameServer.h"
 
 #include "server/Network.h"
+#include "server/ServerData.h"
+#include "server/maps/MapsRoutes.h"
 
 namespace gameserver {
 
-GameServer::GameServer(ServerOptions options) : options_(std::move(options)), hub_(methods_, options_.timings) {
+GameServer::GameServer(ServerOptions options)
+    : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
     AddGameEndpointStubs(routes_);
+    maps::AddMapsRoutes(*this);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 

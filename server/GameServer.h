@@ -15,6 +15,7 @@
 #include "server/HubConnection.h"
 #include "server/HubMethods.h"
 #include "server/HttpRoutes.h"
+#include "server/db/Store.h"
 
 namespace gameserver {
 
@@ -28,6 +29,9 @@ struct ServerOptions {
     // Keep the log of calls and requests; off in a server for play, which has no use for it and
     // should not hold what players sent.
     bool callLog = true;
+    // The server's data folder, which holds its database (see ServerData.h). Empty: a database in
+    // memory that ends with the server.
+    std::string dataPath;
 };
 
 class GameServer {
@@ -54,6 +58,8 @@ public:
     HubMethods& methods() { return methods_; }
     HttpRoutes& routes() { return routes_; }
     Hub& hub() { return hub_; }
+    // The server's database, open from construction to destruction (across Stop and Start).
+    db::Store& store() { return *store_; }
 
     // --- test control; every call is safe from any thread except the network thread's handlers,
     // which use hub() directly.
@@ -91,6 +97,7 @@ private:
     auto OnConnection(const std::string& connectionId, F&& action) -> bool;
 
     ServerOptions options_;
+    std::unique_ptr<db::Store> store_;
     HubMethods methods_;
     HttpRoutes routes_;
     Hub hub_;

@@ -1,52 +1,80 @@
 #pragma once
 // The map catalogue: map groups (one track with its mappers), single maps and difficulties as the
-// maps database lists them, as the maps folder and the own music give them, and as lobbies pass
-// them around. Their JSON form is declared once per record (platform/serial/JsonRecord.h).
+// maps database lists them and as the maps folder and the own music give them. The identity of a
+// map and its difficulty (net/records/MapRecords.h) sit with the records the server shares, since
+// lobbies pass them around. Their JSON form is declared once per record
+// (platform/serial/JsonRecord.h).
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
+#include "net/records/MapRecords.h"
 #include "platform/serial/JsonRecord.h"
 
-namespace ProjectManagement {
+namespace InGame::Models {
 
-enum class GroupType { Author = 0, Own = 1, Tutorial = 2 };
+// A list of the catalogue read from JSON: a null item is skipped with a warning rather than
+// failing the whole reply.
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context = "list");
 
-constexpr auto EnumMembers(GroupType) {
-    using M = platform::serial::EnumMember<GroupType>;
-    return std::array{M{GroupType::Author, "Author"}, M{GroupType::Own, "Own"}, M{GroupType::Tutorial, "Tutorial"}};
+// A list field read through ListFromJson; written as any list. A record is visited without const
+// only to be read. Its items are read in the declared form, which for these items (numbers and
+// texts) reads the hub's form alike.
+template <typename Item>
+struct NullSkippingList {
+    std::vector<Item>* list;
+};
+
+template <typename Visit, typename List>
+void ListField(Visit& field, std::string_view name, List& list) {
+    if constexpr (!std::is_const_v<List>) {
+        NullSkippingList<typename List::value_type> skipping{&list};
+        field(name, skipping);
+    } else {
+        field(name, list);
+    }
 }
 
-class DifficultyInfo {
-public:
-    std::string name;
-    int32_t stars = 0;
-    int32_t id = -1;
-    int32_t downloads = 0;
-    int32_t playCount = 0;
-    int32_t likes = 0;
-    int32_t dislikes = 0;
+void WarnNullItem(std::string_view context);
 
-    bool operator==(const DifficultyInfo&) const = default;
+}  // namespace InGame::Models
 
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("name", self.name);
-        field("stars", self.stars);
-        field("id", self.id);
-        field("downloads", self.downloads);
-        field("playCount", self.playCount);
-        field("likes", self.likes);
-        field("dislikes", self.dislikes);
+template <typename Item>
+struct platform::json::JsonAdapter<InGame::Models::NullSkippingList<Item>> {
+    static Json Write(const InGame::Models::NullSkippingList<Item>& value) { return ToJson(*value.list); }
+    static void Read(const Json& value, std::string_view context, InGame::Models::NullSkippingList<Item>& out) {
+        *out.list = InGame::Models::ListFromJson<Item>(value, context);
     }
 };
 
-}  // namespace ProjectManagement
+namespace InGame::Models {
+
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context) {
+    if (!array.is_array()) throw platform::json::JsonError("'" + std::string(context) + "' should be an array");
+    std::vector<Item> items;
+    items.reserve(array.size());
+    for (const platform::json::Json& item : array) {
+        if (item.is_null()) {
+            WarnNullItem(context);
+            continue;
+        }
+        Item value{};
+        platform::json::FromJson(item, context, value);
+        items.push_back(std::move(value));
+    }
+    return items;
+}
+
+}  // namespace InGame::Models
 
 namespace InGame::Models {
 
@@ -56,31 +84,6 @@ using ProjectManagement::GroupType;
 
 class MapsData;
 class OwnMapsData;
-
-// The identity of one map: a track by one mapper.
-class BasicMapData {
-public:
-    std::string Author;
-    std::string Name;
-    std::string MapperNick;
-    bool IsApproved = false;
-    GroupType MapType = GroupType::Author;
-
-    BasicMapData() = default;
-    explicit BasicMapData(const MapsData& group);
-    virtual ~BasicMapData() = default;
-
-    std::string Trackname() const { return Author + "-" + Name; }
-
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("Author", self.Author);
-        field("Name", self.Name);
-        field("MapperNick", self.MapperNick);
-        field("IsApproved", self.IsApproved);
-        field("MapType", self.MapType);
-    }
-};
 
 // A published map with its difficulties and statistics.
 class FullMapData : public BasicMapData {
@@ -101,7 +104,7 @@ public:
     static void JsonFields(Self& self, Visit&& field) {
         BasicMapData::JsonFields(self, field);
         field("downloads", self.downloads);
-        field("Difficulties", self.Difficulties);
+        ListField(field, "Difficulties", self.Difficulties);
         field("PublishTime", self.PublishTime);
     }
 };
@@ -157,7 +160,7 @@ public:
         field("Likes", self.Likes);
         field("Dislikes", self.Dislikes);
         field("UpdateTime", self.UpdateTime);
-        field("MappersNicks", self.MappersNicks);
+        ListField(field, "MappersNicks", self.MappersNicks);
     }
 };
 

@@ -5,14 +5,16 @@
 
 namespace engine {
 
+class Backend;
+
 enum class NetworkReachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
 enum class ScreenOrientation { Portrait, Landscape };
 
 class Application {
 public:
     // The persistent data folder, without a trailing "/": the game appends "/ssave.txt" and the like.
-    // KORVANE_DATA_DIR overrides it; otherwise $XDG_DATA_HOME/korvane or ~/.local/share/korvane.
-    // The folder is created on first use.
+    // KORVANE_DATA_DIR overrides it; otherwise the backend's folder for the platform (on a Linux
+    // desktop $XDG_DATA_HOME/korvane or ~/.local/share/korvane). The folder is created on first use.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
 
@@ -42,11 +44,24 @@ public:
     static Autorotation autorotation();
     static void SetAutorotation(Autorotation allowed);
 
+    // A device setting by name, as the phone's system settings hold it ("accelerometer_rotation":
+    // 1 when the screen turns by itself). Throws std::runtime_error for a setting the device does
+    // not have. The desktop has auto-rotation on; tests change or remove settings.
+    static int SystemSetting(const std::string& name);
+    static void SetSystemSetting(const std::string& name, int value);
+    static void RemoveSystemSetting(const std::string& name);
+
+    // Running inside the developers' editor build, where developer shortcuts work; off in the game.
+    static bool isEditor();
+    static void SetEditor(bool editor);
+
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
     // Opening a URL asks the desktop (xdg-open) with the URL as one argument, never through a shell.
     static void OpenURL(const std::string& url);
+    // The backend that answers the data folder and open-URL (set by the app before its first frame).
+    static void UseBackend(Backend* backend);
     static const std::string& lastOpenedURL();
 
     // Quit notification: listeners run once, in the order they were added, when the game quits.
