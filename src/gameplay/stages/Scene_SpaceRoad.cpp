@@ -132,20 +132,6 @@ void Scene_SpaceRoad::Animate() {
     prevSpectrumAmplitude = spectrumAmplitude;
 }
 
-namespace {
-
-constexpr float kFloorY = -1;
-
-GameObject* Box(const char* name, Transform* parent, Vector3 at, Vector3 size, MaterialPtr material) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform()->SetLocalPosition(at);
-    o->transform()->SetLocalScale(size);
-    AddRenderer(o, meshes::Cube(), {std::move(material)});
-    return o;
-}
-
-}  // namespace
-
 GameObject* BuildSpaceRoad() {
     GameObject* root = GameObject::Create("Scene_SpaceRoad");
     auto* stage = root->AddComponent<Scene_SpaceRoad>();
@@ -154,11 +140,11 @@ GameObject* BuildSpaceRoad() {
     AddSky(r, StageMeshes::Sky::Nebula);
 
     // The road: a dark deck with glowing edges, under which the bars hide at rest.
-    Box("Road", r, Vector3(0, kFloorY - 0.5f, 150), Vector3(19, 1, 320),
-        Glow("Road", Color(0.02f, 0.02f, 0.05f, 1), Color(0.005f, 0.005f, 0.02f, 1)));
+    AddFloor(r, 19, Color(0.02f, 0.02f, 0.05f, 1), StageMeshes::FloorGrid(5, 60, 3.2f, 0.06f),
+             Color(0.07f, 0.06f, 0.22f, 1));
     for (float side : {-1.0f, 1.0f})
-        Box("RoadEdge", r, Vector3(side * 9.6f, kFloorY, 150), Vector3(0.15f, 0.12f, 320),
-            Glow("RoadEdge", Color::black(), Color(0.25f, 0.35f, 1.0f, 1)));
+        AddBox("RoadEdge", r, Vector3(side * 9.6f, kFloorHeight, 150), Vector3(0.15f, 0.12f, 320),
+               Glow("RoadEdge", Color::black(), Color(0.25f, 0.35f, 1.0f, 1)));
 
     GameObject* bar = GameObject::Create("bar", r);
     AddRenderer(bar, StageMeshes::GradientBar(0.7f), {Glow("Bar", Color::white(), Color::black())});
@@ -166,10 +152,10 @@ GameObject* BuildSpaceRoad() {
     stage->barTemplate = bar;
     for (float side : {-1.0f, 1.0f}) {
         GameObject* row = GameObject::Create(side < 0 ? "spectrumVisualLeft" : "spectrumVisualRight", r);
-        row->transform()->SetLocalPosition(Vector3(side * 7.5f, kFloorY + 0.5f, 14));
+        row->transform()->SetLocalPosition(Vector3(side * 7.5f, kFloorHeight + 0.5f, 14));
         // The row's first child is its rail.
-        Box("Rail", row->transform(), Vector3(0, -0.45f, 63), Vector3(1.3f, 0.1f, 128),
-            Glow("Rail", Color::black(), Color(0.15f, 0.05f, 0.35f, 1)));
+        AddBox("Rail", row->transform(), Vector3(0, -0.45f, 63), Vector3(1.3f, 0.1f, 128),
+               Glow("Rail", Color::black(), Color(0.15f, 0.05f, 0.35f, 1)));
         stage->spectrumVisualArrays.emplace_back(row->transform());
     }
 
@@ -179,33 +165,23 @@ GameObject* BuildSpaceRoad() {
     auto lamp = Glow("Lamp", Color(0.12f, 0.14f, 0.22f, 1), Color::black());
     for (int a = 0; a < 5; ++a) {
         GameObject* arch = GameObject::Create("Arch " + std::to_string(a), kicks->transform());
-        arch->transform()->SetLocalPosition(Vector3(0, kFloorY, 30.0f + 30.0f * a));
+        arch->transform()->SetLocalPosition(Vector3(0, kFloorHeight, 30.0f + 30.0f * a));
         for (int i = 0; i < 9; ++i) {
             const float t = Mathf::PI * (0.06f + 0.88f * static_cast<float>(i) / 8.0f);
             GameObject* light = GameObject::Create("Light " + std::to_string(i), arch->transform());
             light->transform()->SetLocalPosition(Vector3(std::cos(t) * 12.5f, std::sin(t) * 12.5f, 0));
             light->transform()->SetLocalEulerAngles(Vector3(0, 0, t * Mathf::Rad2Deg + 90));
-            Box("Bulb", light->transform(), Vector3::zero(), Vector3(2.6f, 0.22f, 0.22f), lamp);
+            AddBox("Bulb", light->transform(), Vector3::zero(), Vector3(2.6f, 0.22f, 0.22f), lamp);
         }
     }
     stage->kickVisualParent = kicks->transform();
 
     // Light beams from both sides of the road, each of two rays whose first child draws.
     auto ray = Glow("Beam", Color(0, 0, 0, 0), stage->lightBeamColor, BlendMode::Additive);
-    const Vector3 feet[4] = {{-24, kFloorY, 70}, {24, kFloorY, 70}, {-40, kFloorY, 150}, {40, kFloorY, 150}};
+    const Vector3 feet[4] = {
+        {-24, kFloorHeight, 70}, {24, kFloorHeight, 70}, {-40, kFloorHeight, 150}, {40, kFloorHeight, 150}};
     for (int i = 0; i < 4; ++i) {
-        GameObject* beam = GameObject::Create("LightBeam " + std::to_string(i), r);
-        beam->transform()->SetLocalPosition(feet[i]);
-        beam->transform()->SetLocalEulerAngles(Vector3(0, 0, feet[i].x < 0 ? -18.0f : 18.0f));
-        auto* swing = beam->AddComponent<BeamSwing>();
-        swing->phase = 1.7f * static_cast<float>(i);
-        for (int k = 0; k < 2; ++k) {
-            GameObject* rayObject = GameObject::Create("Ray", beam->transform());
-            rayObject->transform()->SetLocalEulerAngles(Vector3(k == 0 ? -6.0f : 6.0f, 0, k == 0 ? 5.0f : -5.0f));
-            GameObject* shape = GameObject::Create("Shape", rayObject->transform());
-            shape->transform()->SetLocalScale(Vector3(7, 160, 7));
-            AddRenderer(shape, StageMeshes::BeamRay(), {ray});
-        }
+        GameObject* beam = AddLightBeam(r, i, feet[i], 18, 1.7f * static_cast<float>(i), 2, Vector3(7, 160, 7), ray);
         stage->lightBeams.emplace_back(beam);
     }
 

@@ -79,19 +79,9 @@ void SquaredCircle::Animate() {
 
 namespace {
 
-constexpr float kFloorY = -1;
-
-GameObject* Box(const char* name, Transform* parent, Vector3 at, Vector3 size, MaterialPtr material) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform()->SetLocalPosition(at);
-    o->transform()->SetLocalScale(size);
-    AddRenderer(o, meshes::Cube(), {std::move(material)});
-    return o;
-}
-
 LineRenderer* Ridge(const char* name, Transform* parent, float x) {
     GameObject* o = GameObject::Create(name, parent);
-    o->transform()->SetLocalPosition(Vector3(x, kFloorY, 6));
+    o->transform()->SetLocalPosition(Vector3(x, kFloorHeight, 6));
     auto* lr = o->AddComponent<LineRenderer>();
     lr->useWorldSpace = false;
     lr->SetPositionCount(64);
@@ -111,12 +101,8 @@ GameObject* BuildSquaredCircle() {
     AddSky(r, StageMeshes::Sky::Sunset);
 
     // A dark floor with a violet grid running to the sun.
-    Box("Floor", r, Vector3(0, kFloorY - 0.5f, 200), Vector3(400, 1, 420),
-        Glow("Floor", Color(0.02f, 0.0f, 0.04f, 1), Color(0.01f, 0.0f, 0.02f, 1)));
-    GameObject* grid = GameObject::Create("Grid", r);
-    grid->transform()->SetLocalPosition(Vector3(0, kFloorY + 0.01f, 0));
-    AddRenderer(grid, StageMeshes::FloorGrid(20, 36, 8, 0.1f),
-                {Glow("Grid", Color::black(), Color(0.45f, 0.08f, 0.6f, 1), BlendMode::Additive)});
+    AddFloor(r, 400, Color(0.02f, 0.0f, 0.04f, 1), StageMeshes::FloorGrid(20, 36, 8, 0.1f),
+             Color(0.45f, 0.08f, 0.6f, 1));
 
     stage->leftLine = Ridge("leftLine", r, -10);
     stage->rightLine = Ridge("rightLine", r, 10);
@@ -127,25 +113,18 @@ GameObject* BuildSquaredCircle() {
     GameObject* square = GameObject::Create("Square", rolling->transform());
     auto side = Glow("Side", Color(0.08f, 0.06f, 0.08f, 1), Color::black());
     const float half = 8.5f, bar = 0.22f;
-    Box("Top", square->transform(), Vector3(0, half, 0), Vector3(2 * half + bar, bar, bar), side);
-    Box("Bottom", square->transform(), Vector3(0, -half, 0), Vector3(2 * half + bar, bar, bar), side);
-    Box("Left", square->transform(), Vector3(-half, 0, 0), Vector3(bar, 2 * half, bar), side);
-    Box("Right", square->transform(), Vector3(half, 0, 0), Vector3(bar, 2 * half, bar), side);
+    AddBox("Top", square->transform(), Vector3(0, half, 0), Vector3(2 * half + bar, bar, bar), side);
+    AddBox("Bottom", square->transform(), Vector3(0, -half, 0), Vector3(2 * half + bar, bar, bar), side);
+    AddBox("Left", square->transform(), Vector3(-half, 0, 0), Vector3(bar, 2 * half, bar), side);
+    AddBox("Right", square->transform(), Vector3(half, 0, 0), Vector3(bar, 2 * half, bar), side);
     stage->rollingParent = rolling->transform();
 
     // Beams rising from the horizon on both sides of the sun.
     auto ray = Glow("Beam", Color(0, 0, 0, 0), stage->lightBeamColor, BlendMode::Additive);
     for (int i = 0; i < 4; ++i) {
         const float x = (i % 2 == 0 ? -1.0f : 1.0f) * (60.0f + 50.0f * static_cast<float>(i / 2));
-        GameObject* beam = GameObject::Create("LightBeam " + std::to_string(i), r);
-        beam->transform()->SetLocalPosition(Vector3(x, kFloorY, 380));
-        beam->transform()->SetLocalEulerAngles(Vector3(0, 0, x < 0 ? -15.0f : 15.0f));
-        auto* swing = beam->AddComponent<BeamSwing>();
-        swing->phase = 2.3f * static_cast<float>(i);
-        GameObject* rayObject = GameObject::Create("Ray", beam->transform());
-        GameObject* shape = GameObject::Create("Shape", rayObject->transform());
-        shape->transform()->SetLocalScale(Vector3(16, 420, 16));
-        AddRenderer(shape, StageMeshes::BeamRay(), {ray});
+        GameObject* beam = AddLightBeam(r, i, Vector3(x, kFloorHeight, 380), 15, 2.3f * static_cast<float>(i), 1,
+                                        Vector3(16, 420, 16), ray);
         stage->lightBeams.emplace_back(beam);
     }
     return root;

@@ -5,7 +5,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BuiltinMeshes.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/stages/StageMeshes.h"
 
 using namespace engine;
 
@@ -99,6 +101,40 @@ void SetEmission(Material* material, Color color) {
 
 Color EmissionOf(const Material* material) {
     return material ? material->GetColor(Material::kEmissionColor) : Color::clear();
+}
+
+GameObject* AddBox(const std::string& name, Transform* parent, Vector3 at, Vector3 size, MaterialPtr material) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform()->SetLocalPosition(at);
+    o->transform()->SetLocalScale(size);
+    AddRenderer(o, meshes::Cube(), {std::move(material)});
+    return o;
+}
+
+void AddFloor(Transform* parent, float width, Color body, MeshPtr grid, Color lines) {
+    AddBox("Floor", parent, Vector3(0, kFloorHeight - 0.5f, 205), Vector3(width, 1, 410),
+           Glow("Floor", body, body * 0.3f));
+    GameObject* g = GameObject::Create("Grid", parent);
+    g->transform()->SetLocalPosition(Vector3(0, kFloorHeight + 0.01f, 0));
+    AddRenderer(g, std::move(grid), {Glow("Grid", Color::black(), lines, BlendMode::Additive)});
+}
+
+GameObject* AddLightBeam(Transform* parent, int index, Vector3 foot, float lean, float phase, int rays, Vector3 size,
+                         MaterialPtr material) {
+    GameObject* beam = GameObject::Create("LightBeam " + std::to_string(index), parent);
+    beam->transform()->SetLocalPosition(foot);
+    beam->transform()->SetLocalEulerAngles(Vector3(0, 0, foot.x < 0 ? -lean : lean));
+    beam->AddComponent<BeamSwing>()->phase = phase;
+    for (int k = 0; k < rays; ++k) {
+        // Several rays fan out a little from the same foot.
+        const float spread = rays > 1 ? (k % 2 == 0 ? -1.0f : 1.0f) : 0.0f;
+        GameObject* ray = GameObject::Create("Ray", beam->transform());
+        ray->transform()->SetLocalEulerAngles(Vector3(6 * spread, 0, -5 * spread));
+        GameObject* shape = GameObject::Create("Shape", ray->transform());
+        shape->transform()->SetLocalScale(size);
+        AddRenderer(shape, StageMeshes::BeamRay(), {material});
+    }
+    return beam;
 }
 
 }  // namespace InGame::Game::Stages

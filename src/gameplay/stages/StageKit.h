@@ -17,6 +17,8 @@
 namespace InGame::Game::Stages {
 
 inline constexpr int kSpectrumBins = 64;
+// The floor the stages stand on, a little below the lower row of beats.
+inline constexpr float kFloorHeight = -1;
 using SpectrumSamples = std::array<float, kSpectrumBins>;
 
 // Stands in for the music's read-out (tests, the screen gallery): fills the 64 bins as the music
@@ -82,5 +84,16 @@ engine::Material* OwnMaterial(engine::GameObject* object, std::size_t index = 0)
 engine::Material* OwnMaterial(engine::Transform* object, std::size_t index = 0);
 void SetEmission(engine::Material* material, engine::Color color);
 engine::Color EmissionOf(const engine::Material* material);
+
+// Builders the stages share.
+// A unit cube placed at `at` and scaled to `size`.
+engine::GameObject* AddBox(const std::string& name, engine::Transform* parent, engine::Vector3 at, engine::Vector3 size,
+                           engine::MaterialPtr material);
+// A dark floor of this width from the player out to 410 units, with glowing lines (`grid`) on it.
+void AddFloor(engine::Transform* parent, float width, engine::Color body, engine::MeshPtr grid, engine::Color lines);
+// A light beam standing at `foot`, leaning `lean` degrees outwards, swinging from `phase` on: the
+// beam object with `rays` rays, each a child whose first child draws the beam's material at `size`.
+engine::GameObject* AddLightBeam(engine::Transform* parent, int index, engine::Vector3 foot, float lean, float phase,
+                                 int rays, engine::Vector3 size, engine::MaterialPtr material);
 
 }  // namespace InGame::Game::Stages

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "engine/core/Random.h"
 #include "engine/render/MeshBuilder.h"
@@ -11,14 +10,6 @@ using namespace engine;
 
 namespace InGame::Game::Stages::StageMeshes {
 namespace {
-
-template <class Make>
-MeshPtr Shared(Make make) {
-    static std::once_flag once;
-    static MeshPtr mesh;
-    std::call_once(once, [&] { mesh = make(); });
-    return mesh;
-}
 
 // A bar from a to b in the xy plane, `inward` pointing to the inside of its frame: the body lies
 // inside the edge, the inner lip along its inner side and the outer lip on the edge itself.
@@ -102,22 +93,24 @@ MeshPtr TriangleFrame(Quaternion turn, float bar) {
 }
 
 MeshPtr BeamRay() {
-    return Shared([] {
+    static const MeshPtr mesh = [] {
         MeshBuilder b("BeamRay", 1);
         const Color foot(1, 1, 1, 1), tip(1, 1, 1, 0);
         const float f = 0.04f, t = 0.5f;
         b.Quad(0, {-f, 0, 0}, {-t, 1, 0}, {t, 1, 0}, {f, 0, 0}, foot, tip, tip, foot);
         b.Quad(0, {0, 0, -f}, {0, 1, -t}, {0, 1, t}, {0, 0, f}, foot, tip, tip, foot);
         return b.Finish();
-    });
+    }();
+    return mesh;
 }
 
 MeshPtr SkyPlane() {
-    return Shared([] {
+    static const MeshPtr mesh = [] {
         MeshBuilder b("SkyPlane", 1);
         b.Quad(0, {-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, -5, 0});
         return b.Finish();
-    });
+    }();
+    return mesh;
 }
 
 MeshPtr GradientBar(float width) {
@@ -145,53 +138,57 @@ MeshPtr FloorGrid(int columns, int rows, float spacing, float width) {
 
 std::shared_ptr<Texture> SkyPicture(Sky sky) {
     constexpr int kSize = 512;
+    // Each sky's gradient (below the horizon, at it, at the top, how fast it turns) and the haze of
+    // clouds over it (colour, lattice scale across and up, seed, the cloud level below which nothing
+    // shows, the lowest height it shows at), in the order of Sky.
+    struct Sweep {
+        Color below, horizon, top;
+        float haze;
+    };
+    struct Haze {
+        Color colour;
+        float scaleU, scaleV;
+        int seed;
+        float level, lowest;
+    };
+    static const Sweep sweeps[] = {
+        {{0.02f, 0.0f, 0.04f}, {0.32f, 0.06f, 0.30f}, {0.02f, 0.01f, 0.07f}, 0.4f},
+        {{0.0f, 0.0f, 0.02f}, {0.05f, 0.04f, 0.14f}, {0.0f, 0.0f, 0.03f}, 0.0f},
+        {{0.04f, 0.0f, 0.08f}, {0.55f, 0.12f, 0.38f}, {0.03f, 0.02f, 0.14f}, 0.7f},
+        {{0.03f, 0.0f, 0.01f}, {0.40f, 0.05f, 0.06f}, {0.01f, 0.02f, 0.10f}, 0.25f},
+        {{0.0f, 0.02f, 0.03f}, {0.05f, 0.3f, 0.36f}, {0.0f, 0.02f, 0.07f}, 0.5f},
+    };
+    static const Haze hazes[] = {
+        {{0.12f, 0.02f, 0.10f}, 6, 18, 3, 0.45f, 0.5f},
+        {{}, 1, 1, 0, 1, 1},
+        {{}, 1, 1, 0, 1, 1},
+        {{0.06f, 0.12f, 0.40f}, 5, 8, 41, 0.42f, 0.55f},
+        {{0.02f, 0.08f, 0.10f}, 4, 10, 57, 0.4f, 0.0f},
+    };
+    const Sweep& sweep = sweeps[static_cast<int>(sky)];
+    const Haze& haze = hazes[static_cast<int>(sky)];
     std::vector<Color32> pixels(static_cast<std::size_t>(kSize * kSize));
     RandomSource stars(static_cast<std::uint32_t>(sky) * 7919u + 17u);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
-            Color c;
-            switch (sky) {
-                case Sky::Dusk: {
-                    c = Gradient(v, Color(0.02f, 0.0f, 0.04f), Color(0.32f, 0.06f, 0.30f), Color(0.02f, 0.01f, 0.07f),
-                                 0.4f);
-                    c = Add(c, Color(0.12f, 0.02f, 0.10f) * std::max(0.0f, Clouds(u * 6, v * 18, 3) - 0.45f) *
-                                   (v > 0.5f ? 1.0f : 0.0f));
-                    break;
-                }
-                case Sky::Nebula: {
-                    c = Gradient(v, Color(0.0f, 0.0f, 0.02f), Color(0.05f, 0.04f, 0.14f), Color(0.0f, 0.0f, 0.03f),
-                                 0.0f);
-                    const float cloud = std::max(0.0f, Clouds(u * 3.5f, v * 3.5f, 11) - 0.38f) * 1.6f;
-                    const float tint = Clouds(u * 2 + 5, v * 2, 23);
-                    c = Add(c, Mix(Color(0.35f, 0.05f, 0.45f), Color(0.05f, 0.25f, 0.55f), tint) * cloud);
-                    break;
-                }
-                case Sky::Sunset: {
-                    c = Gradient(v, Color(0.04f, 0.0f, 0.08f), Color(0.55f, 0.12f, 0.38f), Color(0.03f, 0.02f, 0.14f),
-                                 0.7f);
-                    // The sun: a disc above the horizon, banded in its lower half, kept below the
-                    // glow threshold so that the beats flying past it stay the brightest things.
-                    const float dx = u - 0.5f, dy = v - 0.62f, r = std::sqrt(dx * dx + dy * dy);
-                    if (r < 0.17f && v > 0.5f) {
-                        const float t = Mathf::Clamp01((v - 0.45f) / 0.34f);
-                        const bool gap = v < 0.62f && std::fmod((0.62f - v) * 90.0f, 3.0f) < 0.9f + (0.62f - v) * 24;
-                        if (!gap) c = Mix(Color(0.55f, 0.06f, 0.32f), Color(0.62f, 0.38f, 0.16f), t);
-                    }
-                    break;
-                }
-                case Sky::Ember: {
-                    c = Gradient(v, Color(0.03f, 0.0f, 0.01f), Color(0.40f, 0.05f, 0.06f), Color(0.01f, 0.02f, 0.10f),
-                                 0.25f);
-                    c = Add(c, Color(0.03f, 0.06f, 0.20f) * std::max(0.0f, Clouds(u * 5, v * 8, 41) - 0.42f) *
-                                   (v > 0.55f ? 2.0f : 0.0f));
-                    break;
-                }
-                case Sky::Deep: {
-                    c = Gradient(v, Color(0.0f, 0.02f, 0.03f), Color(0.05f, 0.3f, 0.36f), Color(0.0f, 0.02f, 0.07f),
-                                 0.5f);
-                    c = Add(c, Color(0.02f, 0.08f, 0.10f) * std::max(0.0f, Clouds(u * 4, v * 10, 57) - 0.4f));
-                    break;
+            Color c = Gradient(v, sweep.below, sweep.horizon, sweep.top, sweep.haze);
+            if (v > haze.lowest) {
+                const float cloud = Clouds(u * haze.scaleU, v * haze.scaleV, haze.seed);
+                c = Add(c, haze.colour * std::max(0.0f, cloud - haze.level));
+            }
+            if (sky == Sky::Nebula) {
+                const float cloud = std::max(0.0f, Clouds(u * 3.5f, v * 3.5f, 11) - 0.38f) * 1.6f;
+                const float tint = Clouds(u * 2 + 5, v * 2, 23);
+                c = Add(c, Mix(Color(0.35f, 0.05f, 0.45f), Color(0.05f, 0.25f, 0.55f), tint) * cloud);
+            } else if (sky == Sky::Sunset) {
+                // The sun: a disc above the horizon, banded in its lower half, kept below the glow
+                // threshold so that the beats flying past it stay the brightest things.
+                const float dx = u - 0.5f, dy = v - 0.62f, r = std::sqrt(dx * dx + dy * dy);
+                if (r < 0.17f && v > 0.5f) {
+                    const float t = Mathf::Clamp01((v - 0.45f) / 0.34f);
+                    const bool gap = v < 0.62f && std::fmod((0.62f - v) * 90.0f, 3.0f) < 0.9f + (0.62f - v) * 24;
+                    if (!gap) c = Mix(Color(0.55f, 0.06f, 0.32f), Color(0.62f, 0.38f, 0.16f), t);
                 }
             }
             pixels[static_cast<std::size_t>(y * kSize + x)] = Color32(c);

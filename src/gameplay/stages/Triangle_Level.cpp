@@ -97,20 +97,10 @@ void Triangle_Level::Animate() {
 
 namespace {
 
-constexpr float kFloorY = -1;
-
-GameObject* Box(const char* name, Transform* parent, Vector3 at, Vector3 size, MaterialPtr material) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform()->SetLocalPosition(at);
-    o->transform()->SetLocalScale(size);
-    AddRenderer(o, meshes::Cube(), {std::move(material)});
-    return o;
-}
-
 GameObject* Lamp(Transform* row, Color tint) {
     GameObject* lamp = GameObject::Create("Lamp", row);
-    Box("Post", lamp->transform(), Vector3(0, 2, 0), Vector3(0.2f, 4, 0.2f), Glow("Post", tint * 0.5f, tint * 0.1f));
-    Box("Head", lamp->transform(), Vector3(0, 4.3f, 0), Vector3(0.7f, 0.7f, 0.7f), Glow("Head", tint, tint * 0.4f));
+    AddBox("Post", lamp->transform(), Vector3(0, 2, 0), Vector3(0.2f, 4, 0.2f), Glow("Post", tint * 0.5f, tint * 0.1f));
+    AddBox("Head", lamp->transform(), Vector3(0, 4.3f, 0), Vector3(0.7f, 0.7f, 0.7f), Glow("Head", tint, tint * 0.4f));
     return lamp;
 }
 
@@ -121,26 +111,22 @@ GameObject* BuildTriangleLevel() {
     auto* stage = root->AddComponent<Triangle_Level>();
     Transform* r = root->transform();
     AddSky(r, StageMeshes::Sky::Ember);
-    Box("Floor", r, Vector3(0, kFloorY - 0.5f, 200), Vector3(400, 1, 420),
-        Glow("Floor", Color(0.05f, 0.015f, 0.03f, 1), Color(0.015f, 0.0f, 0.01f, 1)));
-    GameObject* grid = GameObject::Create("Grid", r);
-    grid->transform()->SetLocalPosition(Vector3(0, kFloorY + 0.01f, 0));
-    AddRenderer(grid, StageMeshes::FloorGrid(8, 40, 5.5f, 0.1f),
-                {Glow("Grid", Color::black(), Color(0.35f, 0.06f, 0.12f, 1), BlendMode::Additive)});
+    AddFloor(r, 400, Color(0.05f, 0.015f, 0.03f, 1), StageMeshes::FloorGrid(8, 40, 5.5f, 0.1f),
+             Color(0.35f, 0.06f, 0.12f, 1));
 
     // The wave: a row of blocks along the horizon, the centre one first.
     GameObject* wave = GameObject::Create("waveParent", r);
-    wave->transform()->SetLocalPosition(Vector3(0, kFloorY, 115));
+    wave->transform()->SetLocalPosition(Vector3(0, kFloorHeight, 115));
     wave->transform()->SetLocalScale(Vector3(5, 5, 5));
-    Box("Wave", wave->transform(), Vector3::zero(), Vector3(0.5f, 0.2f, 1),
-        Glow("Wave", Color(0.25f, 0.08f, 0.4f, 1), Color::black()));
+    AddBox("Wave", wave->transform(), Vector3::zero(), Vector3(0.5f, 0.2f, 1),
+           Glow("Wave", Color(0.25f, 0.08f, 0.4f, 1), Color::black()));
     stage->waveParent = wave->transform();
 
     GameObject* left = GameObject::Create("leftLights", r);
-    left->transform()->SetLocalPosition(Vector3(-11, kFloorY, 8));
+    left->transform()->SetLocalPosition(Vector3(-11, kFloorHeight, 8));
     Lamp(left->transform(), stage->redColor);
     GameObject* right = GameObject::Create("rightLights", r);
-    right->transform()->SetLocalPosition(Vector3(11, kFloorY, 8));
+    right->transform()->SetLocalPosition(Vector3(11, kFloorHeight, 8));
     Lamp(right->transform(), stage->blueColor);
     stage->leftLights = left->transform();
     stage->rightLights = right->transform();

@@ -88,31 +88,13 @@ void WallMap_Level::AnimateGates() {
     }
 }
 
-namespace {
-
-constexpr float kFloorY = -1;
-
-GameObject* Box(const char* name, Transform* parent, Vector3 at, Vector3 size, MaterialPtr material) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->transform()->SetLocalPosition(at);
-    o->transform()->SetLocalScale(size);
-    AddRenderer(o, meshes::Cube(), {std::move(material)});
-    return o;
-}
-
-}  // namespace
-
 GameObject* BuildWallMapLevel() {
     GameObject* root = GameObject::Create("WallMap_Level");
     auto* stage = root->AddComponent<WallMap_Level>();
     Transform* r = root->transform();
     AddSky(r, StageMeshes::Sky::Deep);
-    Box("Floor", r, Vector3(0, kFloorY - 0.5f, 200), Vector3(400, 1, 420),
-        Glow("Floor", Color(0.015f, 0.04f, 0.05f, 1), Color(0.0f, 0.01f, 0.015f, 1)));
-    GameObject* grid = GameObject::Create("Grid", r);
-    grid->transform()->SetLocalPosition(Vector3(0, kFloorY + 0.01f, 0));
-    AddRenderer(grid, StageMeshes::FloorGrid(4, 1, 6, 0.08f),
-                {Glow("Grid", Color::black(), Color(0.05f, 0.25f, 0.35f, 1), BlendMode::Additive)});
+    AddFloor(r, 400, Color(0.015f, 0.04f, 0.05f, 1), StageMeshes::FloorGrid(4, 1, 6, 0.08f),
+             Color(0.05f, 0.25f, 0.35f, 1));
 
     // The walls run beside the road just outside the gates, the low bins first: far enough out to
     // show in either orientation.
@@ -120,27 +102,30 @@ GameObject* BuildWallMapLevel() {
     for (float side : {1.0f, -1.0f}) {
         GameObject* wall = GameObject::Create(side > 0 ? "rightSpectrum" : "leftSpectrum", r);
         wall->transform()->SetLocalPosition(Vector3(side * 8.5f, 2, 30));
-        Box("Cube", wall->transform(), Vector3::zero(), Vector3(0.7f, 0.1f, 0.7f), steel);
+        AddBox("Cube", wall->transform(), Vector3::zero(), Vector3(0.7f, 0.1f, 0.7f), steel);
         (side > 0 ? stage->rightSpectrum : stage->leftSpectrum) = wall->transform();
     }
 
     // A gate: two pillars (children 0 and 1) with a slider each, and two bars (children 2 and 3).
     GameObject* columns = GameObject::Create("columns", r);
-    columns->transform()->SetLocalPosition(Vector3(0, kFloorY, 12));
+    columns->transform()->SetLocalPosition(Vector3(0, kFloorHeight, 12));
     GameObject* gate = GameObject::Create("Gate", columns->transform());
     auto pillar = Glow("Pillar", Color(0.2f, 0.24f, 0.3f, 1), Color(0.01f, 0.03f, 0.05f, 1));
     auto slider = Glow("Slider", Color(0.5f, 0.8f, 1.0f, 1), Color(0.5f, 0.85f, 1.0f, 1));
+    auto edge = Glow("PillarEdge", Color::black(), Color(0.1f, 0.55f, 0.9f, 1));
     for (float side : {-1.0f, 1.0f}) {
         GameObject* p = GameObject::Create(side < 0 ? "LeftPillar" : "RightPillar", gate->transform());
         // The slider rests on the floor (local -0.6) and rides up a tenth of the pillar per 0.1 of loudness.
         p->transform()->SetLocalPosition(Vector3(side * 7.2f, 6.5f, 0));
         p->transform()->SetLocalScale(Vector3(1, 10, 1));
-        Box("Slider", p->transform(), Vector3::zero(), Vector3(1.2f, 0.03f, 1.2f), slider);
-        Box("Shaft", p->transform(), Vector3(0, -0.05f, 0), Vector3(0.5f, 1.1f, 0.5f), pillar);
+        AddBox("Slider", p->transform(), Vector3::zero(), Vector3(1.2f, 0.03f, 1.2f), slider);
+        AddBox("Shaft", p->transform(), Vector3(0, -0.05f, 0), Vector3(0.5f, 1.1f, 0.5f), pillar);
+        // A neon edge down the inner face.
+        AddBox("Edge", p->transform(), Vector3(-side * 0.26f, -0.05f, -0.26f), Vector3(0.06f, 1.1f, 0.06f), edge);
     }
     auto flash = Glow("GateBar", Color(0.12f, 0.3f, 0.5f, 1), Color::black());
-    Box("TopBar", gate->transform(), Vector3(0, 11.6f, 0), Vector3(15, 0.35f, 0.5f), flash);
-    Box("FloorBar", gate->transform(), Vector3(0, 0.03f, 0), Vector3(14.4f, 0.06f, 0.5f), flash);
+    AddBox("TopBar", gate->transform(), Vector3(0, 11.6f, 0), Vector3(15, 0.35f, 0.5f), flash);
+    AddBox("FloorBar", gate->transform(), Vector3(0, 0.03f, 0), Vector3(14.4f, 0.06f, 0.5f), flash);
     stage->columns = columns->transform();
     return root;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Draws a SceneFrame with OpenGL ES 3: the background (colour or gradient sky), lit meshes with
-// colour, emission and dissolve (opaque ones near to far, see-through ones with no alpha skipped), camera-facing
-// ribbons for lines and trails, particles as camera-facing quads, and an optional cheap bloom (bright pass at half
-// size, two blur passes, added back with an intensity). It draws into whatever framebuffer is bound when Draw is
-// called, so it plugs into the window renderer's scene step.
+// colour, emission and dissolve (opaque ones near to far, see-through ones with no alpha left out),
+// camera-facing ribbons for lines and trails, particles as camera-facing quads, and an optional
+// cheap bloom (bright pass at half size, two blur passes, added back with an intensity). It draws
+// into whatever framebuffer is bound when Draw is called, so it plugs into the window renderer's
+// scene step.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
