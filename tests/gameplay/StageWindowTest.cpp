@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "../engine_sdl/OffscreenWindow.h"
 #include "PlaySceneFixture.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/render/Texture.h"
+#include "gameplay/Beats.h"
 #include "gameplay/stages/StageTemplates.h"
 #include "maps/AdvancedSaveManager.h"
 
@@ -108,6 +110,9 @@ struct StageCase {
     const char* name;
 };
 
+void PrintTo(const StageCase& stage, std::ostream* out) { *out << stage.name; }
+void PrintTo(const Orientation& orientation, std::ostream* out) { *out << orientation.name; }
+
 class StageLook : public StageWindowTest, public testing::WithParamInterface<std::tuple<StageCase, Orientation>> {};
 
 TEST_P(StageLook, TheStageFillsTheScreenAndTheBeatsStandOut) {
@@ -144,17 +149,26 @@ TEST_P(StageLook, TheStageFillsTheScreenAndTheBeatsStandOut) {
         const int half = std::clamp(static_cast<int>(1.4f * pixelsPerUnitAtOne / depth * 0.25f), 1, 6);
         if (s.z > 0 && depth < 60 && s.x > 20 && s.x < size.width - 20 && s.y > 20 && s.y < size.height - 20)
             where.push_back({s, half});
-        hidden.push_back(t->gameObject());
     }
+    // Every beat goes, the cut ones still fading out too: one of those may stand in front of another.
+    for (auto* cube : engine::FindObjectsOfType<InGame::Game::Beats::Blocks::BeatCube>())
+        hidden.push_back(cube->gameObject());
+    for (auto* line : engine::FindObjectsOfType<InGame::Game::Beats::Blocks::BeatLine>())
+        hidden.push_back(line->gameObject());
+    for (auto* bomb : engine::FindObjectsOfType<InGame::Game::Beats::Blocks::BeatBomb>())
+        hidden.push_back(bomb->gameObject());
+    // The sabers go from both pictures: only the stage may stand behind a beat.
+    for (auto* saber : engine::FindObjectsOfType<InGame::Game::Sabers::SaberController>())
+        saber->gameObject()->SetActive(false);
+    auto beats = Draw(name + "-beats");
     for (auto* o : hidden) o->SetActive(false);
     auto bare = Draw(name + "-bare");
-    for (auto* o : hidden) o->SetActive(true);
-    ASSERT_TRUE(bare);
+    ASSERT_TRUE(beats && bare);
     ASSERT_GE(where.size(), 2u) << name;
     int clear = 0;
     std::string seen;
     for (const Spot& s : where) {
-        const double c = Contrast(*flying, *bare, s.at, s.half);
+        const double c = Contrast(*beats, *bare, s.at, s.half);
         clear += c > 45 ? 1 : 0;
         seen += " (" + std::to_string(static_cast<int>(s.at.x)) + "," + std::to_string(static_cast<int>(s.at.y)) +
                 "): " + std::to_string(static_cast<int>(c));

@@ -97,6 +97,9 @@ void Triangle_Level::Animate() {
 
 namespace {
 
+// A lamp: a post (child 0) and a head (child 1), both lit white by a shot. Both rows are copies of
+// the left row's first lamp, so the lamps are one warm colour that sits between the stage's red and
+// blue.
 GameObject* Lamp(Transform* row, Color tint) {
     GameObject* lamp = GameObject::Create("Lamp", row);
     AddBox("Post", lamp->transform(), Vector3(0, 2, 0), Vector3(0.2f, 4, 0.2f), Glow("Post", tint * 0.5f, tint * 0.1f));
@@ -124,10 +127,12 @@ GameObject* BuildTriangleLevel() {
 
     GameObject* left = GameObject::Create("leftLights", r);
     left->transform()->SetLocalPosition(Vector3(-11, kFloorHeight, 8));
-    Lamp(left->transform(), stage->redColor);
+    const Color lampTint(0.85f, 0.35f, 0.6f, 1);
+    Lamp(left->transform(), lampTint);
     GameObject* right = GameObject::Create("rightLights", r);
     right->transform()->SetLocalPosition(Vector3(11, kFloorHeight, 8));
-    Lamp(right->transform(), stage->blueColor);
+    // The right row keeps a first lamp of its own; its other 29 are copied from the left row's.
+    Lamp(right->transform(), lampTint);
     stage->leftLights = left->transform();
     stage->rightLights = right->transform();
 
