@@ -334,7 +334,8 @@ void BuildGameScene(const Scene&) {
     gm->cheatEngine = coordinator->AddComponent<CheatEngine>();
     gm->tutorial = coordinator->AddComponent<MapTutorial>();
     gm->missAnim = coordinator->AddComponent<MissAnim>();
-    gm->analyzer = coordinator->AddComponent<BeatsAnalyzer>();
+    gm->analyzer = coordinator->AddComponent<InGame::Game::Analyzer>();
+    gm->analyzer->gs = gm;
     gm->modsBar = coordinator->AddComponent<ModsBar>();
 
     GameObject* scoring = GameObject::Create("Scoring");

@@ -1,6 +1,6 @@
 #pragma once
 // Neighbours of the playing scene that grow later: the finish handler, skills and the modifiers
-// bar, display and audio holders, the developer panel, stages, live beats and the tutorial
+// bar, display and audio holders, the developer panel, stages and the tutorial
 // director. Each offers the calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
@@ -47,10 +47,4 @@ public:
 class MapTutorial : public engine::Component {
 public:
     void StartTutorial() {}
-};
-
-// The live beat generator of own audio files.
-class BeatsAnalyzer : public engine::Component {
-public:
-    void AnalyzerUpdate() {}
 };
