@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticServices.h"
 #include "net/NetConfigurationModel.h"
+#include "net/Payload.h"
 #include "net/Subscriptions.h"
 #include "platform/signalr/HubUrl.h"
 
@@ -67,12 +68,10 @@ void RaiseGuarded(const engine::Event<>& event, const char* name) {
     }
 }
 
-// Plain http carries the players' passwords in the clear, so it is accepted only on this machine.
 bool ServerUrlAllowed(const std::string& url, std::string* why) {
     try {
-        platform::signalr::HubUrl parsed = platform::signalr::ParseHubUrl(url);
-        if (parsed.secure || platform::signalr::IsLoopbackHost(parsed.host)) return true;
-        *why = "plain http is allowed only for a loopback host; the server address must use https";
+        if (platform::signalr::IsAllowedHubUrl(platform::signalr::ParseHubUrl(url))) return true;
+        *why = platform::signalr::kPlainHttpRefused;
     } catch (const std::exception& e) {
         *why = e.what();
     }
@@ -81,15 +80,22 @@ bool ServerUrlAllowed(const std::string& url, std::string* why) {
 
 template <typename... Args>
 void Register(HubConnection& connection, const char* name, NetEvent<Args...> NetCore::Subscriptions::*field) {
+    const bool needsAccount = NetCore::Subscriptions::NeedsAccount(name);
     connection.On<Args...>(
-        name, std::function<void(Args...)>([field](Args... args) {
+        name, std::function<void(Args...)>([field, name, needsAccount](Args... args) {
             // The registry of this moment, not of registration time; the
-            // subscriber list is taken now, so a later Configure cannot
-            // cancel an event that has already arrived.
+            // subscribers are taken now, so a later Configure cannot cancel an
+            // event that has already arrived.
             std::shared_ptr<NetCore::Subscriptions> subs = NetCore::Subs();
-            auto list = ((*subs).*field).Snapshot();
-            if (!list || list->empty()) return;
-            engine::Dispatcher::Enqueue([list, args...] { NetEvent<Args...>::Raise(list, args...); });
+            auto subscribers = ((*subs).*field).TakeSnapshot();
+            if (subscribers.empty()) return;
+            engine::Dispatcher::Enqueue([subscribers = std::move(subscribers), name, needsAccount, args...] {
+                if (needsAccount && !Payload::Account) {
+                    engine::Log::Info("net", std::string("Dropped ") + name + ": nobody is logged in");
+                    return;
+                }
+                subscribers.Invoke(args...);
+            });
         }));
 }
 
@@ -151,7 +157,10 @@ void NetCore::BuildConnection() {
     auto connection = std::make_unique<HubConnection>(hub, options);
     connection->OnClosed([](std::exception_ptr error) {
         engine::Log::Info("net", "Conn closed due to " + platform::signalr::ErrorMessage(error));
-        RaiseGuarded(OnDisconnect, "OnDisconnect");
+        // The subscribers are screens: on the main thread, where screens are destroyed, a handler
+        // is checked against its owner and run without a destruction in between. Queued before
+        // the new attempt, so it still comes first.
+        engine::Dispatcher::Enqueue([] { RaiseGuarded(OnDisconnect, "OnDisconnect"); });
         Reconnect(true);
     });
     S().connPtr.store(connection.get());

@@ -1,8 +1,13 @@
 // The server records and their JSON forms.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "net/records/AccountRecords.h"
+#include "net/records/ChatRecords.h"
+#include "net/records/LobbyRecords.h"
 #include "net/records/ReplayRecords.h"
+#include "net/records/TutorialRecords.h"
 
 using namespace KorvaneServer::Multiplayer::Accounts;
 using namespace KorvaneServer::Dtos::Mapping;
@@ -80,6 +85,57 @@ TEST(ServerRecordsTest, OnlineMeansActiveLessThanThreeMinutesAgo) {
     EXPECT_TRUE(a.IsOnline());
 }
 
+TEST(ServerRecordsTest, TicksAtTheSixtyFourBitLimitsAreClampedNotOverflowed) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    // 9999-12-31 23:59:59.9999999: 3652059 days of 864e9 ticks, less one tick.
+    constexpr int64_t kLast = 3'652'059LL * 864'000'000'000LL - 1;
+    const int64_t now = 638'000'000'000'000'000;
+    struct Case {
+        int64_t lastActive;
+        bool online;
+    };
+    for (Case c : {Case{kMin, false}, Case{kMin + 1, false}, Case{-1, false}, Case{kMax, true}, Case{kLast, true}}) {
+        AccountData a;
+        a.LastActiveTimeUtcTicks = c.lastActive;
+        EXPECT_EQ(a.IsOnline(now), c.online) << c.lastActive;
+    }
+    AccountData far;
+    far.LastActiveTimeUtcTicks = 0;
+    EXPECT_FALSE(far.IsOnline(kMax));
+    EXPECT_FALSE(far.IsOnline());
+
+    AccountData a;
+    a.SignUpTimeUtcTicks = kMin;
+    a.LastLoginTimeUtcTicks = kMax;
+    a.InGameTimeTicks = kMin;
+    EXPECT_EQ(GameNet::TicksFromInstant(a.SignUpTimeUtc()), 0);
+    EXPECT_EQ(GameNet::TicksFromInstant(a.LastLoginTimeUtc()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::max()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::min()), 0);
+    pj::Json out = a.ToJson();
+    EXPECT_EQ(out["signUpTimeUtc"], "0001-01-01T00:00:00Z");
+    EXPECT_EQ(out["lastLoginTimeUtc"], "9999-12-31T23:59:59.9999999Z");
+    // 2^63 ticks are 922337203685.4775808 s: 10675199 days, 2 h 48 min 5 s and the fraction.
+    EXPECT_EQ(out["inGameTime"], "-10675199.02:48:05.4775808");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::max()), "9999-12-31T23:59:59.9999999Z");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::min()), "0001-01-01T00:00:00Z");
+}
+
+TEST(ServerRecordsTest, AnAccountWrittenOutNeverCarriesAPassword) {
+    AccountData a = AccountData::FromJson(
+        pj::Parse(R"({"nick":"Ann","password":"hunter2","friends":[{"nick":"Bo","password":"letmein"}]})"));
+    OperationMessage m(OperationMessage::OperationType::Success, "LoggedIn");
+    m.Account = std::make_shared<AccountData>(a);
+    for (const pj::Json& written : {a.ToJson(), m.ToJson()}) {
+        std::string text = pj::Dump(written);
+        EXPECT_EQ(text.find("password"), std::string::npos) << text;
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("letmein"), std::string::npos) << text;
+    }
+    EXPECT_NE(pj::Dump(a.ToJson()).find("\"Bo\""), std::string::npos);
+}
+
 TEST(ServerRecordsTest, AnAccountReadWithoutListsHasEmptyFriendsAndNoPurchases) {
     AccountData a = AccountData::FromJson(pj::Parse(R"({"nick":"Ann","coins":-1,"role":1})"));
     EXPECT_EQ(a.Nick, "Ann");
@@ -129,7 +185,6 @@ TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers)
     for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id",
                                               "nick",
-                                              "password",
                                               "email",
                                               "role",
                                               "friends",
@@ -199,14 +254,25 @@ TEST(ServerRecordsTest, MalformedMembersAreErrorsThatNameThem) {
     EXPECT_THROW(ReplayData::FromJson(pj::Parse(R"({"grade":7})")), pj::JsonError);
 }
 
+// `levels` records inside each other: {"<member>":[{"<member>":[ ... ]}]}, built in place, since
+// the parse refuses text this deep before any record reader would see it.
+pj::Json NestedRecords(int levels, const std::vector<std::string>& path) {
+    pj::Json value = pj::Json::object();
+    for (int i = 0; i < levels; ++i) {
+        pj::Json outer = pj::Json::object();
+        pj::Json* at = &outer;
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) at = &((*at)[path[k]] = pj::Json::object());
+        (*at)[path.back()] = pj::Json::array();
+        (*at)[path.back()].push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
 TEST(ServerRecordsTest, DeeplyNestedRecordsAreRefusedNotFollowed) {
-    std::string friends, maps;
-    for (int i = 0; i < 10000; ++i) friends += R"({"friends":[)";
-    for (int i = 0; i < 10000; ++i) friends += "]}";
-    EXPECT_THROW(AccountData::FromJson(pj::Parse(friends)), pj::JsonError);
-    for (int i = 0; i < 5000; ++i) maps += R"({"map":{"replays":[)";
-    for (int i = 0; i < 5000; ++i) maps += "]}}";
-    EXPECT_THROW(ReplayData::FromJson(pj::Parse(maps)), pj::JsonError);
+    EXPECT_THROW(AccountData::FromJson(NestedRecords(10'000, {"friends"})), pj::JsonError);
+    EXPECT_THROW(ReplayData::FromJson(NestedRecords(10'000, {"map", "replays"})), pj::JsonError);
+    EXPECT_NO_THROW(AccountData::FromJson(NestedRecords(60, {"friends"})));
     std::string fine = R"({"friends":[{"friends":[{"nick":"Cy"}]}]})";
     EXPECT_EQ(AccountData::FromJson(pj::Parse(fine)).Friends[0].Friends[0].Nick, "Cy");
 }
@@ -217,6 +283,88 @@ TEST(ServerRecordsTest, PurchasesAndDifficultiesRoundTrip) {
     EXPECT_EQ(PurchaseModel::FromJson(p.ToJson()).Name, "Fire saber");
     DifficultyData d;
     EXPECT_EQ(pj::Dump(d.ToJson()), R"({"id":0,"name":"","stars":0,"cubesSpeed":0.0})");
+}
+
+}  // namespace
+
+namespace {
+
+using InGame::Multiplayer::LobbyPlayer;
+using InGame::Multiplayer::Lobby::Lobby;
+
+std::shared_ptr<LobbyPlayer> Member(const std::string& nick, int slot, bool host = false) {
+    auto p = std::make_shared<LobbyPlayer>();
+    p->Player.Nick = nick;
+    p->SlotIndex = slot;
+    p->IsHost = host;
+    return p;
+}
+
+TEST(LobbyRecordsTest, AMergeKeepsTheHeldMembersAndPassword) {
+    Lobby held;
+    held.Password = "mine";
+    auto ann = Member("Ann", 0, true);
+    auto bo = Member("Bo", 1);
+    held.Players = {ann, bo};
+    Lobby fresh;
+    fresh.Name = "Renamed";
+    fresh.Id = 9;
+    fresh.Password = "theirs";
+    fresh.IsPlaying = true;
+    auto annAgain = Member("Ann", 4);
+    annAgain->State = LobbyPlayer::ReadyState::Ready;
+    fresh.Players = {Member("cy", 2), annAgain, Member("ann", 3)};
+
+    held.UpdateValues(fresh);
+    EXPECT_EQ(held.Name, "Renamed");
+    EXPECT_EQ(held.Id, 9);
+    EXPECT_TRUE(held.IsPlaying);
+    EXPECT_EQ(held.Password, "mine");
+    ASSERT_EQ(held.Players.size(), 3u);
+    EXPECT_EQ(held.Players[0], ann) << "the same object, now as the server has it";
+    EXPECT_EQ(ann->SlotIndex, 4);
+    EXPECT_FALSE(ann->IsHost);
+    EXPECT_EQ(ann->State, LobbyPlayer::ReadyState::Ready);
+    EXPECT_EQ(held.Players[1]->Player.Nick, "cy");
+    EXPECT_EQ(held.Players[2]->Player.Nick, "ann") << "nicks match exactly";
+
+    for (const char* open : {"", " ", " \t\n"}) {
+        held.Password = open;
+        EXPECT_FALSE(held.HasPassword()) << '"' << open << '"';
+    }
+    held.Password = " x ";
+    EXPECT_TRUE(held.HasPassword());
+}
+
+TEST(LobbyRecordsTest, ChatAndTutorialRecords) {
+    auto message = Multiplayer::Chat::ChatMessage::FromJsonText(R"({"Nick":"Bo","message":"hi","role":1})");
+    EXPECT_EQ(message.nick, "Bo");
+    EXPECT_EQ(message.role, AccountRole::Moderator);
+    EXPECT_THROW(Multiplayer::Chat::ChatMessage::FromJsonText("{broken"), pj::JsonError);
+    EXPECT_EQ(Multiplayer::Chat::ChatMessage::ListFromJsonText(R"([{"nick":"a"},{"nick":"b"}])").size(), 2u);
+
+    InGame::Multiplayer::Lobby::Chat::Models::LobbySystemChatMessage system;
+    system.PlayerNick = "Bo";
+    system.MessageType = static_cast<decltype(system.MessageType)>(7);
+    EXPECT_EQ(system.GetMessage(), "No localiztion for type 7");
+
+    InGame::Game::Tutorial::TutorialResult tutorial;
+    ReplayData play;
+    play.CubesSliced = 5;
+    play.Missed = 1;
+    tutorial.AddStep("Dir", play);
+    play.CubesSliced = 9;
+    tutorial.AddStep("Points", play);
+    ASSERT_EQ(tutorial.Steps.size(), 2u);
+    EXPECT_EQ(tutorial.Steps[1].Sliced, 4);
+    EXPECT_EQ(tutorial.Steps[1].Missed, 0);
+    EXPECT_EQ(tutorial.ToJsonText(),
+              R"({"AllSliced":9,"AllMissed":1,"Steps":[{"Name":"Dir","Sliced":5,"Missed":1,"Accuracy":0.8333333},)"
+              R"({"Name":"Points","Sliced":4,"Missed":0,"Accuracy":1.0}]})");
+    auto back = InGame::Game::Tutorial::TutorialResult::FromJsonText(tutorial.ToJsonText());
+    ASSERT_EQ(back.Steps.size(), 2u);
+    EXPECT_EQ(back.Steps[0].Name, "Dir");
+    EXPECT_EQ(back.AllSliced, 9);
 }
 
 }  // namespace
