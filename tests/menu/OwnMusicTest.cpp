@@ -179,16 +179,20 @@ TEST_F(OwnMusicTest, TheWalkFindsTheMusicOfEveryFolderAndSkipsAFolderThatCannotB
     EXPECT_EQ(walk.scan.skippedFolders, 1);
 }
 
-TEST_F(OwnMusicTest, AMusicRootThatCannotBeReadIsAnError) {
+TEST_F(OwnMusicTest, AMusicRootThatIsThereButCannotBeReadIsAnErrorAndOneNotThereYetIsEmpty) {
     Touch(tree.path() + "/file.mp3");
     fs::create_directories(tree.path() + "/Closed");
     fs::permissions(tree.path() + "/Closed", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     Lock(tree.path() + "/Closed");
-    for (std::string missing : {tree.path() + "/Nowhere", tree.path() + "/file.mp3", tree.path() + "/Closed"}) {
-        SCOPED_TRACE(missing);
-        WalkResult walk = WalkAsPlayer(missing);
-        EXPECT_NE(walk.error.find("the music folder " + missing + " cannot be read"), std::string::npos) << walk.error;
+    for (std::string unreadable : {tree.path() + "/file.mp3", tree.path() + "/Closed"}) {
+        SCOPED_TRACE(unreadable);
+        WalkResult walk = WalkAsPlayer(unreadable);
+        EXPECT_NE(walk.error.find("the music folder " + unreadable + " cannot be read"), std::string::npos)
+            << walk.error;
     }
+    WalkResult none = WalkAsPlayer(tree.path() + "/Nowhere");
+    EXPECT_EQ(none.error, "");
+    EXPECT_TRUE(none.scan.files.empty());
 }
 
 TEST_F(OwnMusicTest, AuthorAndNameComeFromTheFileNameCutAtDashes) {
@@ -287,7 +291,7 @@ TEST_F(OwnMusicTest, AFailedLoadKeepsTheListShowsTheErrorAndStillCompletes) {
         const char* reason;
     };
     const Case cases[] = {
-        {"missing root", [this] { root = tree.path() + "/Gone"; }, true, "cannot be read"},
+        {"root a file", [this] { Touch(root = tree.path() + "/Gone.mp3"); }, true, "cannot be read"},
         {"list not JSON", [this] { Touch(ListFile(), "[\"/a.mp3\", "); }, false, "not a list of paths"},
         {"list an object", [this] { Touch(ListFile(), "{\"files\": []}"); }, false, "not a list of paths"},
         {"entry a number", [this] { Touch(ListFile(), "[\"/a.mp3\", 7]"); }, false, "entry 1"},

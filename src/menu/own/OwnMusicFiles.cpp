@@ -80,6 +80,9 @@ MusicScan ListMusicFiles(const std::string& root, const std::atomic<bool>* stop)
             entries.push_back(Entry{entry.path().filename().native(), entry.path(), folderEntry});
         }
         if (ec) {
+            // A music folder that is not there yet holds no music; one that is there and cannot be
+            // read is an error.
+            if (atRoot && ec == std::errc::no_such_file_or_directory) break;
             if (atRoot) throw MusicFilesError("the music folder " + root + " cannot be read: " + ec.message());
             ++scan.skippedFolders;
             continue;

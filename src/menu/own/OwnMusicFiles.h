@@ -29,8 +29,9 @@ struct MusicScan {
 bool IsMusicFile(std::string_view path);
 
 // Every music file under `root`, in all subfolders. Folders below the root that cannot be read are
-// skipped and counted; links to folders are not followed, so a loop of links ends. Throws
-// MusicFilesError when the root itself cannot be read. `stop`, when set, ends the walk early.
+// skipped and counted; links to folders are not followed, so a loop of links ends. A root that
+// does not exist holds nothing; throws MusicFilesError when the root is there but cannot be read.
+// `stop`, when set, ends the walk early.
 MusicScan ListMusicFiles(const std::string& root, const std::atomic<bool>* stop = nullptr);
 
 // One own group per path, in order: the file name without its extension cut at every "-"; with two
