@@ -55,52 +55,59 @@ void UntilThemePlays(gallery::Stage& stage, AudioSource* source) {
     if (!source->clip()) throw std::runtime_error("the menu theme did not load (is frozen-bubble-data installed?)");
 }
 
-const gallery::Registration ownMusic{"menu-own-music", [](gallery::Stage& stage) {
-                                         std::string root = stage.dataPath() + "/Music";
-                                         MusicFolder(root);
-                                         InGame::Settings::SettingsManager::Settings().Menu.MusicFolder = root;
-                                         SceneManager::LoadScene(menu::kMenuSceneName);
-                                         stage.Frames(2);
-                                         InGame::UI::Overlays::OwnMusicPayload::WaitForScan();
-                                         stage.Frames(2);
-                                         GameObject* controller = GameObject::Find("MenuController");
-                                         if (!controller) throw std::runtime_error("the menu has no controller");
-                                         UntilThemePlays(stage, controller->GetComponent<AudioSource>());
-                                         stage.Seconds(2.5);
-                                     }};
+void OwnMusicShot(gallery::Stage& stage) {
+    std::string root = stage.dataPath() + "/Music";
+    MusicFolder(root);
+    InGame::Settings::SettingsManager::Settings().Menu.MusicFolder = root;
+    SceneManager::LoadScene(menu::kMenuSceneName);
+    stage.Frames(2);
+    InGame::UI::Overlays::OwnMusicPayload::WaitForScan();
+    stage.Frames(2);
+    GameObject* controller = GameObject::Find("MenuController");
+    if (!controller) throw std::runtime_error("the menu has no controller");
+    UntilThemePlays(stage, controller->GetComponent<AudioSource>());
+    stage.Seconds(2.5);
+}
 
-const gallery::Registration spectrumBars{"menu-spectrum-bars", [](gallery::Stage& stage) {
-                                             ui::Canvas* canvas = ui::controls::ScreenCanvas("Menu canvas");
-                                             auto* ground = canvas->gameObject()->AddComponent<ui::Image>();
-                                             ground->color = ui::theme::kBackground;
-                                             GameObject* holder = GameObject::Create("Music");
-                                             auto* source = holder->AddComponent<AudioSource>();
-                                             auto parts = menu::AddMenuMusic(canvas->transform(), source);
-                                             SpectrumVisualizer* bars =
-                                                 menu::AddSpectrumBars(canvas->transform(), source, ground);
-                                             stage.Frames(2);
-                                             bars->Init();
-                                             UntilThemePlays(stage, source);
-                                             (void)parts;
-                                             stage.Seconds(3);
-                                         }};
+ui::Image* MenuGround() {
+    ui::Canvas* canvas = ui::controls::ScreenCanvas("Menu canvas");
+    auto* ground = canvas->gameObject()->AddComponent<ui::Image>();
+    ground->color = ui::theme::kBackground;
+    return ground;
+}
 
-const gallery::Registration menuSpectrum{
-    "menu-spectrum-mirrored", [](gallery::Stage& stage) {
-        SSytem::SetBool("MenuMusic", true);
-        SSytem::SetBool("KickVideo", true);
-        ui::Canvas* canvas = ui::controls::ScreenCanvas("Menu canvas");
-        auto* ground = canvas->gameObject()->AddComponent<ui::Image>();
-        ground->color = ui::theme::kBackground;
-        GameObject* glow = ui::CreateUiObject("Background", canvas->transform());
-        ui::RectOf(glow)->SetSizeDelta({900, 900});
-        auto* glowImage = glow->AddComponent<ui::Image>();
-        glowImage->color = Color(ui::theme::kAccent.r, ui::theme::kAccent.g, ui::theme::kAccent.b, 0.18f);
-        ui::theme::Round(glowImage, 450);
-        MenuSpectrum* display = menu::AddMenuSpectrum(canvas->transform(), glow->transform());
-        stage.Frames(2);
-        UntilThemePlays(stage, display->source.get());
-        stage.Seconds(3);
-    }};
+void SpectrumBarsShot(gallery::Stage& stage) {
+    ui::Image* ground = MenuGround();
+    Transform* canvas = ground->transform();
+    auto* source = GameObject::Create("Music")->AddComponent<AudioSource>();
+    // This layout shows the bars instead of the line.
+    menu::MenuMusicParts parts = menu::AddMenuMusic(canvas, source);
+    parts.audio->spectrum = nullptr;
+    parts.line->gameObject()->SetActive(false);
+    SpectrumVisualizer* bars = menu::AddSpectrumBars(canvas, source, ground);
+    stage.Frames(2);
+    bars->Init();
+    UntilThemePlays(stage, source);
+    stage.Seconds(3);
+}
+
+void MirroredSpectrumShot(gallery::Stage& stage) {
+    SSytem::SetBool("MenuMusic", true);
+    SSytem::SetBool("KickVideo", true);
+    Transform* canvas = MenuGround()->transform();
+    GameObject* glow = ui::CreateUiObject("Background", canvas);
+    ui::RectOf(glow)->SetSizeDelta({900, 900});
+    auto* glowImage = glow->AddComponent<ui::Image>();
+    glowImage->color = Color(ui::theme::kAccent.r, ui::theme::kAccent.g, ui::theme::kAccent.b, 0.18f);
+    ui::theme::Round(glowImage, 450);
+    MenuSpectrum* display = menu::AddMenuSpectrum(canvas, glow->transform());
+    stage.Frames(2);
+    UntilThemePlays(stage, display->source.get());
+    stage.Seconds(3);
+}
+
+const gallery::Registration ownMusic{"menu-own-music", OwnMusicShot};
+const gallery::Registration spectrumBars{"menu-spectrum-bars", SpectrumBarsShot};
+const gallery::Registration mirroredSpectrum{"menu-spectrum-mirrored", MirroredSpectrumShot};
 
 }  // namespace

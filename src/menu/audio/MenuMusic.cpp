@@ -137,7 +137,7 @@ MenuMusicParts AddMenuMusic(Transform* canvas, AudioSource* music) {
 
 SpectrumVisualizer* AddSpectrumBars(Transform* parent, AudioSource* source, Graphic* background) {
     GameObject* root = CreateUiObject("SpectrumBars", parent);
-    Anchored(root, {0, 0}, {1, 0}, {kSpace6, kSpace6}, {-kSpace6, kSpace6 + 400});
+    Anchored(root, {0, 0}, {1, 0}, {kSpace6, 120}, {-kSpace6, 120 + 400});
     auto* bars = root->AddComponent<SpectrumVisualizer>();
     GameObject* bar = CreateUiObject("Bar", root->transform());
     RectTransform* r = RectOf(bar);
@@ -164,7 +164,9 @@ SpectrumVisualizer* AddSpectrumBars(Transform* parent, AudioSource* source, Grap
 
 MenuSpectrum* AddMenuSpectrum(Transform* parent, Transform* background) {
     GameObject* root = CreateUiObject("MenuSpectrum", parent);
-    Anchored(root, {0, 0.5f}, {1, 0.5f}, {kSpace4, -300}, {-kSpace4, 300});
+    Anchored(root, {0, 0.5f}, {1, 0.5f}, {kSpace4, -100}, {-kSpace4, 100});
+    // The bars' heights follow a fixed gain; the strip's scale makes them fill its room.
+    root->transform()->SetLocalScale(Vector3(1, 3, 1));
     auto* row = root->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 3;
     row->childAlignment = TextAnchor::MiddleCenter;
