@@ -47,11 +47,17 @@ void ResetTheme() { Theme() = ThemeCache{}; }
 
 const StaticServices::Registration registration("menu theme", StaticServices::Stage::Game, &ResetTheme);
 
+// Gives the theme to a music source that has no song of its own when its scene starts.
 class MenuThemeLoader : public Component {
 public:
+    Ref<AudioSource> target;
     std::function<void(AudioClipPtr)> onLoaded;
 
     void Start() override {
+        if (!target || target->clip()) {
+            onLoaded = nullptr;
+            return;
+        }
         ThemeCache& theme = Theme();
         if (theme.clip) {
             if (onLoaded) onLoaded(theme.clip);
@@ -70,7 +76,7 @@ public:
 
     void Update() override {
         ThemeCache& theme = Theme();
-        if (!theme.load || !theme.load->isDone()) return;
+        if (!onLoaded || !theme.load || !theme.load->isDone()) return;
         theme.clip = theme.load->clip();
         if (theme.clip) {
             theme.clip->setName(theme.title);
@@ -129,7 +135,9 @@ MenuMusicParts AddMenuMusic(Transform* canvas, AudioSource* music) {
     parts.audio->spectrum = parts.line;
     parts.audio->audioText = parts.title;
     music->setLoop(true);
-    root->AddComponent<MenuThemeLoader>()->onLoaded = [audio = Ref<MenuAudioManager>(parts.audio)](AudioClipPtr clip) {
+    auto* loader = root->AddComponent<MenuThemeLoader>();
+    loader->target = music;
+    loader->onLoaded = [audio = Ref<MenuAudioManager>(parts.audio)](AudioClipPtr clip) {
         if (audio) audio->SetThemeSong(std::move(clip));
     };
     return parts;
@@ -184,7 +192,9 @@ MenuSpectrum* AddMenuSpectrum(Transform* parent, Transform* background) {
     display->source = root->AddComponent<AudioSource>();
     display->source->setLoop(true);
     display->source->setVolume(1);
-    root->AddComponent<MenuThemeLoader>()->onLoaded = [display = Ref<MenuSpectrum>(display)](AudioClipPtr clip) {
+    auto* loader = root->AddComponent<MenuThemeLoader>();
+    loader->target = display->source;
+    loader->onLoaded = [display = Ref<MenuSpectrum>(display)](AudioClipPtr clip) {
         if (!display || !display->source) return;
         display->source->setClip(std::move(clip));
         if (display->isPlaying) display->source->Play();

@@ -26,7 +26,8 @@ struct MenuMusicParts {
 std::string MenuThemePath();
 
 // The menu music on `music` and, along the bottom of `canvas`, its title over the line spectrum.
-// The theme decodes in the background once per process and starts as soon as it is there.
+// A source without a song of its own gets the theme, which decodes in the background once per
+// process and starts as soon as it is there.
 MenuMusicParts AddMenuMusic(engine::Transform* canvas, engine::AudioSource* music);
 
 // A row of 64 bars over `parent` reading `source`, tinting `background`; idle until Init.
