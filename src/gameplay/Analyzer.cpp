@@ -56,15 +56,27 @@ float Analyzer::Lead() {
 
 void Analyzer::KeepCopyAhead() {
     AudioSource* copy = gs->spectrumAsource.get();
-    if (copyStarted_ || !useDoubleAudioSource || !copy || !copy->clip()) return;
-    // The copy waits until the clock is one lead before the music's start time: under a fast pitch
-    // the start phase is longer than the lead.
-    float target = gs->beatManager->virtualTime + Lead();
-    if (target < gs->startTime - 1e-4f) return;
-    copy->setVolume(kCopyVolume);
-    copy->setTime(std::max(target, gs->startTime));
-    copy->Play();
-    copyStarted_ = true;
+    if (!useDoubleAudioSource || !copy || !copy->clip()) return;
+    const float want = gs->beatManager->virtualTime + Lead();
+    if (!copyStarted_) {
+        // The copy waits until the clock is one lead before the music's start time: under a fast
+        // pitch the start phase is longer than the lead.
+        if (want < gs->startTime - 1e-4f) return;
+        copy->setVolume(kCopyVolume);
+        copy->setTime(std::max(want, gs->startTime));
+        copy->Play();
+        copyStarted_ = true;
+        return;
+    }
+    // Music and copy move together; a copy that played to its end before the music was wound back
+    // (and started again from 0) goes back to where it belongs, or stays stopped past its end.
+    if (!gs->IsGameStarted || !gs->asource || !gs->asource->isPlaying() || copy->isPaused()) return;
+    if (want >= copy->clip()->length()) {
+        if (copy->isPlaying()) copy->Stop();
+    } else if (std::abs(copy->time() - want) > kResync) {
+        copy->setTime(want);
+        if (!copy->isPlaying()) copy->Play();
+    }
 }
 
 void Analyzer::ThirdAlg(float deltaTime) {

@@ -36,6 +36,8 @@ public:
     static constexpr float kStep = 1.0f / 60.0f;
     // Real seconds an onset may take to show in the spectrum: the window and one limiter step.
     static constexpr float kDetectionAllowance = 0.1f;
+    // Seconds of music the copy may stand off its place before it is put back.
+    static constexpr float kResync = 0.05f;
     // Loudness of the analysis copy (it is muted: this only scales what the analyser reads). At
     // full loudness the faint noise a lossy codec leaves after a sharp onset rises by the margin
     // again once the cooldown has run out, and one drum hit gives two beats.

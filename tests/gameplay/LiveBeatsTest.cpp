@@ -164,6 +164,34 @@ TEST_F(LiveBeatsTest, MusicWoundBackKeepsItsBeatsAndGetsNoSecondOnes) {
     EXPECT_EQ(analyzer()->beatsMade(), kClicks + 2) << "the replayed clicks at 3 and 3.5 s were heard again";
 }
 
+TEST_F(LiveBeatsTest, TheTimeTravelSkillTakesTheCopyBackWithTheMusic) {
+    Prefs& prefs = AdvancedSaveManager::prefs();
+    prefs.skillSelected = 0;
+    ASSERT_FALSE(prefs.skills.empty());
+    prefs.skills[0].count = 1;
+    PlayOwn(clicks, {ModEnum::NoFail});
+    bool travelled = false;
+    float lowest = 10;
+    int offFrames = 0;
+    auto flights = Watch([&] {
+        if (!travelled && gm()->IsGameStarted && music() >= 2.6f) {
+            gm()->TimeTravel();
+            travelled = true;
+        }
+        if (travelled) {
+            lowest = std::min(lowest, music());
+            float off = gm()->spectrumAsource->time() - music() - analyzer()->Lead();
+            if (gm()->spectrumAsource->isPlaying() && std::abs(off) > 1e-3f) ++offFrames;
+        }
+    });
+    ASSERT_TRUE(travelled);
+    EXPECT_LT(lowest, 1.0f) << "the music went back";
+    // The copy had played to its end (the clip is 4 s long) and starts again from 0 with the
+    // music: the analyser puts it back in the next frame.
+    EXPECT_LE(offFrames, 1);
+    ExpectOneBeatOnEachClick(flights);
+}
+
 TEST_F(LiveBeatsTest, ALiveBeatHeardWithLessLeadThanItsFlightStartsNearerAndArrivesOnItsTime) {
     PlayOwn(clicks, {ModEnum::NoFail});
     for (int i = 0; i < 200 && !gm()->IsGameStarted; ++i) Step();
