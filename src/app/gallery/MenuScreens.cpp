@@ -10,12 +10,14 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/ShapeSprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ThemedControls.h"
 #include "maps/SSytem.h"
 #include "maps/SettingsManager.h"
 #include "menu/MenuScene.h"
 #include "menu/audio/MenuMusic.h"
+#include "menu/own/OwnMusicPage.h"
 #include "menu/own/OwnMusicUI.h"
 
 using namespace engine;
@@ -76,32 +78,53 @@ ui::Image* MenuGround() {
     return ground;
 }
 
+// The own music page over the lower strip, with the player's tracks listed.
+void OwnPage(gallery::Stage& stage, Transform* canvas) {
+    static DatabaseManagement::DatabaseContainer container;
+    container = {};
+    std::string root = stage.dataPath() + "/Music";
+    MusicFolder(root);
+    InGame::Settings::SettingsManager::Settings().Menu.MusicFolder = root;
+    auto page = InGame::UI::Overlays::BuildOwnMusicPage(canvas, &container);
+    ui::RectOf(page.root)->SetOffsetMin({0, menu::kMenuMusicHeight - 60});
+    stage.Frames(1);
+    InGame::UI::Overlays::OwnMusicPayload::WaitForScan();
+    stage.Frames(1);
+}
+
+// A layout with the bars along the bottom instead of the line.
 void SpectrumBarsShot(gallery::Stage& stage) {
     ui::Image* ground = MenuGround();
     Transform* canvas = ground->transform();
     auto* source = GameObject::Create("Music")->AddComponent<AudioSource>();
-    // This layout shows the bars instead of the line.
     menu::MenuMusicParts parts = menu::AddMenuMusic(canvas, source);
     parts.audio->spectrum = nullptr;
     parts.line->gameObject()->SetActive(false);
     SpectrumVisualizer* bars = menu::AddSpectrumBars(canvas, source, ground);
-    stage.Frames(2);
+    ui::RectOf(bars->gameObject())->SetOffsetMax({-ui::theme::kSpace6, menu::kMenuMusicHeight - 60});
+    OwnPage(stage, canvas);
     bars->Init();
     UntilThemePlays(stage, source);
     stage.Seconds(3);
 }
 
+// A layout with the mirrored bars along the bottom over a light that pulses with the bass.
 void MirroredSpectrumShot(gallery::Stage& stage) {
     SSytem::SetBool("MenuMusic", true);
     SSytem::SetBool("KickVideo", true);
     Transform* canvas = MenuGround()->transform();
-    GameObject* glow = ui::CreateUiObject("Background", canvas);
-    ui::RectOf(glow)->SetSizeDelta({900, 900});
+    GameObject* strip = ui::CreateUiObject("Strip", canvas);
+    ui::RectOf(strip)->SetAnchors({0, 0}, {1, 0});
+    ui::RectOf(strip)->SetPivot({0.5f, 0});
+    ui::RectOf(strip)->SetSizeDelta({0, menu::kMenuMusicHeight - 60});
+    GameObject* glow = ui::CreateUiObject("Background", strip->transform());
+    ui::RectOf(glow)->SetSizeDelta({1400, 420});
     auto* glowImage = glow->AddComponent<ui::Image>();
-    glowImage->color = Color(ui::theme::kAccent.r, ui::theme::kAccent.g, ui::theme::kAccent.b, 0.18f);
-    ui::theme::Round(glowImage, 450);
-    MenuSpectrum* display = menu::AddMenuSpectrum(canvas, glow->transform());
-    stage.Frames(2);
+    glowImage->sprite = shapes::Glow();
+    glowImage->color = Color(ui::theme::kLeftSaber.r, ui::theme::kLeftSaber.g, ui::theme::kLeftSaber.b, 0.45f);
+    glowImage->raycastTarget = false;
+    MenuSpectrum* display = menu::AddMenuSpectrum(strip->transform(), glow->transform());
+    OwnPage(stage, canvas);
     UntilThemePlays(stage, display->source.get());
     stage.Seconds(3);
 }

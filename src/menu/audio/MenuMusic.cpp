@@ -172,9 +172,9 @@ SpectrumVisualizer* AddSpectrumBars(Transform* parent, AudioSource* source, Grap
 
 MenuSpectrum* AddMenuSpectrum(Transform* parent, Transform* background) {
     GameObject* root = CreateUiObject("MenuSpectrum", parent);
-    Anchored(root, {0, 0.5f}, {1, 0.5f}, {kSpace4, -100}, {-kSpace4, 100});
-    // The bars' heights follow a fixed gain; the strip's scale makes them fill its room.
-    root->transform()->SetLocalScale(Vector3(1, 3, 1));
+    Anchored(root, {0, 0}, {1, 1}, {kSpace4, 0}, {-kSpace4, 0});
+    // The bars' heights follow a fixed gain; the strip's scale makes a loud song fill its room.
+    root->transform()->SetLocalScale(Vector3(1, 2, 1));
     auto* row = root->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 3;
     row->childAlignment = TextAnchor::MiddleCenter;

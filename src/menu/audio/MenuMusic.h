@@ -34,8 +34,8 @@ MenuMusicParts AddMenuMusic(engine::Transform* canvas, engine::AudioSource* musi
 SpectrumVisualizer* AddSpectrumBars(engine::Transform* parent, engine::AudioSource* source,
                                     engine::ui::Graphic* background);
 
-// 126 mirrored bars across `parent` over the music of their own source (the theme), with
-// `background` pulsing with the bass.
+// 126 mirrored bars over `parent`, growing up and down from its middle, over the music of their
+// own source (the theme), with `background` pulsing with the bass.
 MenuSpectrum* AddMenuSpectrum(engine::Transform* parent, engine::Transform* background);
 
 }  // namespace menu

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Localization.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Icons.h"
 #include "engine/ui/RectTransform.h"
@@ -77,11 +78,18 @@ void OwnMusicRow::Fill(const std::shared_ptr<MapsData>& data) {
     if (authorText) authorText->SetText(data ? data->Author : "");
 }
 
-void OwnMusicList::Refresh() {
+void OwnMusicList::Refresh(Place place) {
     if (!ui || !ui->container || !content) return;
     const auto& groups = ui->container->OwnGroups;
     Helpers::HelperUI::FillContent<OwnMusicRow, std::shared_ptr<MapsData>>(
         content.get(), groups, [](OwnMusicRow* row, const std::shared_ptr<MapsData>& group) { row->Fill(group); });
+    if (scroll) {
+        // The list's new height is laid out at once: the view would otherwise spring against the
+        // old one and drift off the first tracks.
+        UiSystem::UpdateLayout();
+        if (place == Place::Top) scroll->SetVerticalNormalizedPosition(1);
+        scroll->StopMovement();
+    }
     if (ui->stateText) {
         std::string root = ShownFolder(InGame::Settings::SettingsManager::Settings().Menu.ScanRoot());
         ui->stateText->SetText(groups.empty() ? Localization::Format("OwnMusic.Empty", root)
@@ -89,11 +97,19 @@ void OwnMusicList::Refresh() {
     }
 }
 
-void OwnMusicList::OnEnable() {
+void OwnMusicList::Load() {
     if (!ui) return;
+    asked_ = true;
     ui->OnOwnBtnClicked([list = Ref<OwnMusicList>(this)] {
         if (list) list->Refresh();
     });
+}
+
+void OwnMusicList::OnEnable() { Load(); }
+
+// A page built outside a scene load is enabled before its links are set.
+void OwnMusicList::Start() {
+    if (!asked_) Load();
 }
 
 OwnMusicPage BuildOwnMusicPage(Transform* parent, DatabaseManagement::DatabaseContainer* container) {
@@ -150,6 +166,10 @@ OwnMusicPage BuildOwnMusicPage(Transform* parent, DatabaseManagement::DatabaseCo
     page.list = page.root->AddComponent<OwnMusicList>();
     page.list->ui = page.ui;
     page.list->content = content;
+    page.list->scroll = scroll;
+    page.ui->refreshOwnList = [list = Ref<OwnMusicList>(page.list)](int) {
+        if (list) list->Refresh(OwnMusicList::Place::Kept);
+    };
     RowTemplate(content, page.list);
     return page;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
 #include "maps/MapCatalogue.h"
 #include "menu/own/OwnMusicUI.h"
 
@@ -33,11 +34,19 @@ class OwnMusicList : public engine::Component {
 public:
     engine::Ref<OwnMusicUI> ui;
     engine::Ref<engine::Transform> content;  // first child: the row template
+    engine::Ref<engine::ui::ScrollRect> scroll;
     std::function<void(std::shared_ptr<InGame::Models::OwnMapsData>)> onPick;
 
-    // Shows the catalogue's own groups and the count.
-    void Refresh();
+    enum class Place { Top, Kept };
+    // Shows the catalogue's own groups and the count, from the first track or where the list was.
+    void Refresh(Place place = Place::Top);
+    // Opening the page: the own groups from the list file, or from a scan.
+    void Load();
     void OnEnable() override;
+    void Start() override;
+
+private:
+    bool asked_ = false;
 };
 
 struct OwnMusicPage {
