@@ -8,14 +8,22 @@ namespace gameserver {
 GameServer::GameServer(ServerOptions options)
     : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
+    game_ = std::make_unique<GameDomain>(hub_, methods_, *store_, options_.game);
+    hub_.SetClosedListener([game = game_.get()](const std::string& id, const std::optional<std::string>& account) {
+        game->ConnectionClosed(id, account);
+    });
     AddGameEndpointStubs(routes_);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+    Stop();
+    hub_.SetClosedListener(nullptr);
+}
 
 void GameServer::Start() {
     if (network_) return;
+    game_->Resume();
     auto network = std::make_unique<Network>(hub_, routes_, kHubPath);
     network->Start(options_.host, options_.port);
     Network* raw = network.get();
@@ -28,6 +36,8 @@ void GameServer::Start() {
 
 void GameServer::Stop() {
     if (!network_) return;
+    // The work under way answers its calls while the sockets are still there.
+    game_->Drain();
     network_->Stop();
     hub_.SetExecutor(nullptr, nullptr);
     network_.reset();

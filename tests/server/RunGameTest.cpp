@@ -62,8 +62,8 @@ TEST_F(RunGameTest, RunProgramPassesArgumentsWithoutAShellAndReturnsTheExitCode)
 TEST_F(RunGameTest, TheExecutableRunsTheGameAgainstItselfAndStopsWithIt) {
     std::string exe = ServerExecutable();
     if (exe.empty() || !fs::exists(exe)) GTEST_SKIP() << "korvane-server is not built";
-    std::string command = "KORVANE_DATA_DIR='" + dataPath() + "' '" + exe +
-                          "' --run-game /bin/sh -c 'cat \"$KORVANE_DATA_DIR/netconfig.json\"; exit 3' 2>&1";
+    std::string command = "KORVANE_DATA_DIR='" + dataPath() + "' '" + exe + "' --data '" + dataPath() +
+                          "/server' --run-game /bin/sh -c 'cat \"$KORVANE_DATA_DIR/netconfig.json\"; exit 3' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
