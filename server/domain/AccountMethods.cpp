@@ -44,26 +44,44 @@ void GameDomain::AddAccountMethods() {
             c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Fail, "No such account"));
             return HubReply::Nothing();
         }
-        if (!VerifyPassword(row->passwordHash, password)) {
-            c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Fail, "Wrong password"));
-            return HubReply::Nothing();
-        }
-        // A hash made under an older cost is renewed while the password is at hand.
-        std::optional<std::string> renewed;
-        if (NeedsRehash(row->passwordHash, options_.passwordCost))
-            renewed = HashPassword(password, options_.passwordCost);
-        OnlineNicks online = Online();
-        online.insert(row->nick);
-        AccountData account = store_.Write([&](db::Session& s) {
-            int64_t now = Now();
-            s.Execute("UPDATE accounts SET last_login_ticks = ?, last_active_ticks = ? WHERE id = ?",
-                      {now, now, row->id});
-            if (renewed) s.Execute("UPDATE accounts SET password_hash = ? WHERE id = ?", {*renewed, row->id});
-            return OwnAccount(s, *FindAccountById(s, row->id), online);
-        });
-        c.LogInAs(row->nick);
-        c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Success, "Logged in", &account));
-        return HubReply::Nothing();
+        struct Check {
+            bool right = false;
+            std::optional<std::string> renewed;
+        };
+        auto check = std::make_shared<Check>();
+        PasswordCost cost = options_.passwordCost;
+        std::string hash = row->passwordHash;
+        return c.Slow(
+            [check, hash, password, cost] {
+                check->right = VerifyPassword(hash, password);
+                // A hash made under an older cost is renewed while the password is at hand.
+                if (check->right && NeedsRehash(hash, cost)) check->renewed = HashPassword(password, cost);
+            },
+            [this, check, id = row->id](CallContext& c) {
+                if (!check->right) {
+                    c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Fail, "Wrong password"));
+                    return HubReply::Nothing();
+                }
+                OnlineNicks online = Online();
+                auto account = store_.Write([&](db::Session& s) -> std::optional<AccountData> {
+                    auto now = FindAccountById(s, id);
+                    if (!now) return std::nullopt;
+                    online.insert(now->nick);
+                    int64_t ticks = Now();
+                    s.Execute("UPDATE accounts SET last_login_ticks = ?, last_active_ticks = ? WHERE id = ?",
+                              {ticks, ticks, id});
+                    if (check->renewed)
+                        s.Execute("UPDATE accounts SET password_hash = ? WHERE id = ?", {*check->renewed, id});
+                    return OwnAccount(s, *FindAccountById(s, id), online);
+                });
+                if (!account) {
+                    c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Fail, "No such account"));
+                    return HubReply::Nothing();
+                }
+                c.LogInAs(account->Nick);
+                c.ToCaller("Accounts_OnLogIn", Operation(OperationType::Success, "Logged in", &*account));
+                return HubReply::Nothing();
+            });
     });
 
     Serve("Accounts_SignUp", [this](CallContext& c) {
@@ -82,21 +100,25 @@ void GameDomain::AddAccountMethods() {
             c.ToCaller("Accounts_OnSignUp", Operation(OperationType::Fail, problem));
             return HubReply::Nothing();
         }
-        std::string hash = HashPassword(password, options_.passwordCost);
-        bool made = store_.Write([&](db::Session& s) {
-            // Another sign-up may have taken the nick while the hash was made.
-            if (FindAccount(s, nick)) return false;
-            int64_t now = Now();
-            s.Execute(
-                "INSERT INTO accounts (nick, password_hash, email, country, sign_up_ticks, last_active_ticks)"
-                " VALUES (?, ?, ?, ?, ?, ?)",
-                {nick, hash, email, country, now, now});
-            return true;
-        });
-        if (made) engine::Log::Info("server", "Account " + nick + " signed up");
-        c.ToCaller("Accounts_OnSignUp", made ? Operation(OperationType::Success, "Signed up")
-                                             : Operation(OperationType::Fail, "NickIsTaken"));
-        return HubReply::Nothing();
+        auto hash = std::make_shared<std::string>();
+        PasswordCost cost = options_.passwordCost;
+        return c.Slow([hash, password, cost] { *hash = HashPassword(password, cost); },
+                      [this, hash, nick, email, country](CallContext& c) {
+                          bool made = store_.Write([&](db::Session& s) {
+                              // Another sign-up may have taken the nick while the hash was made.
+                              if (FindAccount(s, nick)) return false;
+                              int64_t now = Now();
+                              s.Execute(
+                                  "INSERT INTO accounts (nick, password_hash, email, country, sign_up_ticks,"
+                                  " last_active_ticks) VALUES (?, ?, ?, ?, ?, ?)",
+                                  {nick, *hash, email, country, now, now});
+                              return true;
+                          });
+                          if (made) engine::Log::Info("server", "Account " + nick + " signed up");
+                          c.ToCaller("Accounts_OnSignUp", made ? Operation(OperationType::Success, "Signed up")
+                                                               : Operation(OperationType::Fail, "NickIsTaken"));
+                          return HubReply::Nothing();
+                      });
     });
 
     Serve("Accounts_Search", [this](CallContext& c) {
@@ -163,22 +185,33 @@ void GameDomain::AddAccountMethods() {
         std::string newPassword = c.Text(2, kPasswordBytes);
         auto row = store_.Read([&](db::Session& s) { return FindAccount(s, nick); });
         if (!row) throw HubError("There is no account '" + nick + "'.");
-        if (!VerifyPassword(row->passwordHash, oldPassword)) {
-            c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Fail, "Wrong password"));
-            return HubReply::Nothing();
-        }
-        if (std::string problem = PasswordProblem(newPassword); !problem.empty()) {
-            c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Fail, problem));
-            return HubReply::Nothing();
-        }
-        std::string hash = HashPassword(newPassword, options_.passwordCost);
-        store_.Write([&](db::Session& s) {
-            s.Execute("UPDATE accounts SET password_hash = ? WHERE id = ?", {hash, row->id});
-            // A restore asked for before the change would undo it.
-            s.Execute("DELETE FROM account_codes WHERE account_id = ? AND purpose = 'restore'", {row->id});
-        });
-        c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Success, "PasswordChanged"));
-        return HubReply::Nothing();
+        std::string problem = PasswordProblem(newPassword);
+        // The new hash is made only for a right old password with a usable new one.
+        auto hash = std::make_shared<std::optional<std::string>>();
+        auto right = std::make_shared<bool>(false);
+        PasswordCost cost = options_.passwordCost;
+        return c.Slow(
+            [right, hash, stored = row->passwordHash, oldPassword, newPassword, problem, cost] {
+                *right = VerifyPassword(stored, oldPassword);
+                if (*right && problem.empty()) *hash = HashPassword(newPassword, cost);
+            },
+            [this, right, hash, problem, id = row->id](CallContext& c) {
+                if (!*right) {
+                    c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Fail, "Wrong password"));
+                    return HubReply::Nothing();
+                }
+                if (!problem.empty()) {
+                    c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Fail, problem));
+                    return HubReply::Nothing();
+                }
+                store_.Write([&](db::Session& s) {
+                    s.Execute("UPDATE accounts SET password_hash = ? WHERE id = ?", {**hash, id});
+                    // A restore asked for before the change would undo it.
+                    s.Execute("DELETE FROM account_codes WHERE account_id = ? AND purpose = 'restore'", {id});
+                });
+                c.ToCaller("Accounts_OnChangePassword", Operation(OperationType::Success, "PasswordChanged"));
+                return HubReply::Nothing();
+            });
     });
 
     // The new password waits, hashed, under the mailed code until the code comes back.
@@ -190,16 +223,20 @@ void GameDomain::AddAccountMethods() {
         auto row = store_.Read([&](db::Session& s) { return FindAccount(s, nick); });
         // Without an account or an address there is nobody to mail; the answer says no more.
         if (!row || row->email.empty()) return HubReply::Nothing();
-        std::string hash = HashPassword(password, options_.passwordCost);
-        std::string code = NewCode();
-        store_.Write([&](db::Session& s) {
-            s.Execute(
-                "INSERT OR REPLACE INTO account_codes (account_id, purpose, code_digest, new_value, expires_ticks)"
-                " VALUES (?, 'restore', ?, ?, ?)",
-                {row->id, CodeDigest(code), hash, Now() + kCodeLifetimeTicks});
-        });
-        mailbox_.Send({row->email, row->nick, "restore", code});
-        return HubReply::Nothing();
+        auto hash = std::make_shared<std::string>();
+        PasswordCost cost = options_.passwordCost;
+        return c.Slow([hash, password, cost] { *hash = HashPassword(password, cost); },
+                      [this, hash, account = *row](CallContext&) {
+                          std::string code = NewCode();
+                          store_.Write([&](db::Session& s) {
+                              s.Execute(
+                                  "INSERT OR REPLACE INTO account_codes (account_id, purpose, code_digest, new_value,"
+                                  " expires_ticks) VALUES (?, 'restore', ?, ?, ?)",
+                                  {account.id, CodeDigest(code), *hash, Now() + kCodeLifetimeTicks});
+                          });
+                          mailbox_.Send({account.email, account.nick, "restore", code});
+                          return HubReply::Nothing();
+                      });
     });
 
     Serve("Accounts_ConfirmRestore", [this](CallContext& c) {

@@ -82,6 +82,12 @@ std::string CallContext::Acting(std::size_t i) const {
     return nick;
 }
 
+HubReply CallContext::Slow(std::function<void()> slow, std::function<HubReply(CallContext&)> then) {
+    slow_ = std::move(slow);
+    then_ = std::move(then);
+    return HubReply::Later();
+}
+
 void CallContext::ToCaller(std::string target, Json arguments) {
     events_.push_back({Event::To::Caller, {}, {}, std::move(target), std::move(arguments)});
 }
@@ -101,6 +107,7 @@ GameDomain::GameDomain(Hub& hub, HubMethods& methods, db::Store& store, DomainOp
       options_(std::move(options)),
       shop_(
           ShopCatalogue::Load(options_.shopCatalogue.empty() ? ShopCatalogue::DefaultPath() : options_.shopCatalogue)),
+      passwords_(options_.workers ? std::max<std::size_t>(1, options_.passwordWorkers) : 0),
       jobs_(options_.workers) {
     AddAccountMethods();
     AddSocialMethods();
@@ -109,12 +116,45 @@ GameDomain::GameDomain(Hub& hub, HubMethods& methods, db::Store& store, DomainOp
     AddShopMethods();
     AddTutorialMethods();
     AddLobbyPlaceholders();
+    if (options_.onlineBroadcast.count() > 0) ticker_ = std::thread([this] { Tick(); });
 }
 
-GameDomain::~GameDomain() { jobs_.Drain(); }
+GameDomain::~GameDomain() {
+    jobs_.Drain();
+    passwords_.Drain();
+    {
+        std::lock_guard lock(tickMutex_);
+        tickStop_ = true;
+    }
+    tickWake_.notify_all();
+    if (ticker_.joinable()) ticker_.join();
+}
 
-void GameDomain::Drain() { jobs_.Drain(); }
-void GameDomain::Resume() { jobs_.Resume(); }
+void GameDomain::Drain() {
+    // The connections' work first: a log-in under way still needs its password thread.
+    jobs_.Drain();
+    passwords_.Drain();
+    std::lock_guard lock(tickMutex_);
+    tickPaused_ = true;
+}
+
+void GameDomain::Resume() {
+    {
+        std::lock_guard lock(tickMutex_);
+        tickPaused_ = false;
+    }
+    passwords_.Resume();
+    jobs_.Resume();
+}
+
+void GameDomain::Tick() {
+    std::unique_lock lock(tickMutex_);
+    while (!tickStop_) {
+        tickWake_.wait_for(lock, options_.onlineBroadcast, [this] { return tickStop_; });
+        if (tickStop_) break;
+        if (!tickPaused_ && onlineChanged_.exchange(false)) hub_.Run([this] { BroadcastOnlineCount(); });
+    }
+}
 
 int64_t GameDomain::Now() const { return GameNet::UtcNowTicks(); }
 
@@ -122,6 +162,11 @@ void GameDomain::Serve(const std::string& name, Work work) {
     auto shared = std::make_shared<const Work>(std::move(work));
     methods_.Register(name, [this, name, shared](HubCall& call) {
         auto context = std::make_shared<CallContext>(name, call.connectionId(), call.arguments(), call.account());
+        {
+            std::lock_guard lock(logInsMutex_);
+            if (auto it = logIns_.find(call.connectionId()); it != logIns_.end())
+                context->logInsSeen_ = it->second.first;
+        }
         DeferredReply reply = call.Defer();
         bool taken =
             jobs_.Submit(call.connectionId(), [this, context, reply, shared] { RunJob(context, reply, *shared); });
@@ -131,29 +176,79 @@ void GameDomain::Serve(const std::string& name, Work work) {
 }
 
 void GameDomain::RunJob(const std::shared_ptr<CallContext>& context, DeferredReply reply, const Work& work) {
-    // The account as it stands now: an earlier call of this connection may have logged it in.
-    // A connection that has gone keeps the account it had when the call came.
-    hub_.Run([this, context] {
-        if (auto connection = hub_.Find(context->connectionId())) context->account_ = connection->account();
-    });
-    HubReply answer = HubReply::Nothing();
-    try {
-        answer = work(*context);
-    } catch (const HubError& e) {
-        answer = HubReply::Error(e.what());
-        context->events_.clear();
-        context->logIn_.reset();
-    } catch (const std::exception& e) {
-        engine::Log::Error("server", "Hub method " + context->target() + " failed: " + e.what());
-        answer = HubReply::Error("An error occurred on the server while invoking '" + context->target() + "'.");
-        context->events_.clear();
-        context->logIn_.reset();
+    // The account as it stands now: an earlier call of this connection may have logged it in
+    // after this one came.
+    {
+        std::lock_guard lock(logInsMutex_);
+        if (auto it = logIns_.find(context->connectionId());
+            it != logIns_.end() && it->second.first != context->logInsSeen_)
+            context->account_ = it->second.second;
     }
+    HubReply answer = Answer(*context, work);
+    if (!context->slow_) {
+        Finish(context, reply, std::move(answer));
+        return;
+    }
+    // The connection's later calls wait for the rest of this one, which comes back from the
+    // password threads.
+    auto hold = std::make_shared<JobQueue::Hold>(jobs_.HoldCurrent());
+    auto slow = std::move(context->slow_);
+    context->slow_ = nullptr;
+    auto then = [this, context, reply](const std::string& failure) {
+        HubReply rest = HubReply::Nothing();
+        if (failure.empty()) {
+            rest = Answer(*context, [](CallContext& c) { return c.then_(c); });
+        } else {
+            engine::Log::Error("server", "Hub method " + context->target() + " failed: " + failure);
+            rest = HubReply::Error("An error occurred on the server while invoking '" + context->target() + "'.");
+        }
+        Finish(context, reply, std::move(rest));
+    };
+    auto run = [slow, hold, then] {
+        std::string failure;
+        try {
+            slow();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (failure.empty()) failure = "failure";
+        }
+        if (hold->valid())
+            hold->Then([then, failure] { then(failure); });
+        else
+            then(failure);
+    };
+    if (!passwords_.Submit(context->connectionId(), run)) run();
+}
+
+HubReply GameDomain::Answer(CallContext& context, const Work& work) {
+    try {
+        return work(context);
+    } catch (const HubError& e) {
+        context.events_.clear();
+        context.logIn_.reset();
+        context.slow_ = nullptr;
+        return HubReply::Error(e.what());
+    } catch (const std::exception& e) {
+        engine::Log::Error("server", "Hub method " + context.target() + " failed: " + e.what());
+        context.events_.clear();
+        context.logIn_.reset();
+        context.slow_ = nullptr;
+        return HubReply::Error("An error occurred on the server while invoking '" + context.target() + "'.");
+    }
+}
+
+void GameDomain::Finish(const std::shared_ptr<CallContext>& context, DeferredReply reply, HubReply answer) {
     auto shared = std::make_shared<HubReply>(std::move(answer));
     hub_.Run([this, context, reply, shared]() mutable {
         auto connection = hub_.Find(context->connectionId());
         if (context->logIn_ && connection) {
             connection->BindAccount(*context->logIn_);
+            {
+                std::lock_guard lock(logInsMutex_);
+                auto& [count, nick] = logIns_[context->connectionId()];
+                ++count;
+                nick = *context->logIn_;
+            }
             OnlineCountMayHaveChanged(&context->connectionId());
         }
         for (auto& event : context->events_) {
@@ -183,21 +278,34 @@ OnlineNicks GameDomain::Online() {
     return *nicks;
 }
 
-void GameDomain::OnlineCountMayHaveChanged(const std::string* alsoTo) {
+std::size_t GameDomain::CountOnline() const {
     OnlineNicks nicks;
     for (const auto& connection : hub_.Connections())
         if (connection->handshakeDone() && !connection->closed() && connection->account())
             nicks.insert(*connection->account());
-    int64_t count = int64_t(nicks.size());
-    Json arguments = Json::array({count});
-    if (onlineCount_.exchange(count) != count) {
-        hub_.PushAll("OnOnlineChange", arguments);
-    } else if (alsoTo) {
-        hub_.Push(*alsoTo, "OnOnlineChange", arguments);
-    }
+    return nicks.size();
+}
+
+void GameDomain::OnlineCountMayHaveChanged(const std::string* alsoTo) {
+    if (alsoTo) hub_.Push(*alsoTo, "OnOnlineChange", Json::array({int64_t(CountOnline())}));
+    if (options_.onlineBroadcast.count() > 0)
+        onlineChanged_ = true;
+    else
+        BroadcastOnlineCount();
+}
+
+void GameDomain::BroadcastOnlineCount() {
+    int64_t count = int64_t(CountOnline());
+    if (count == broadcastCount_) return;
+    broadcastCount_ = count;
+    hub_.PushAll("OnOnlineChange", Json::array({count}));
 }
 
 void GameDomain::ConnectionClosed(const std::string& connectionId, const std::optional<std::string>& account) {
+    {
+        std::lock_guard lock(logInsMutex_);
+        logIns_.erase(connectionId);
+    }
     {
         std::lock_guard lock(chatMutex_);
         for (auto& [group, members] : chatMembers_) members.erase(connectionId);

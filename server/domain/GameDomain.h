@@ -6,7 +6,10 @@
 //
 // The account rule: a call that names the acting player is refused unless its connection is
 // logged in as that player. Nick and role of what the server relays come from the account.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/HubMethods.h"
@@ -32,9 +37,16 @@ struct DomainOptions {
     PasswordCost passwordCost;
     // Worker threads for the methods' work; 0 runs it on the network thread (and inline where
     // no network runs: the fuzz target).
-    std::size_t workers = 4;
+    std::size_t workers = std::max(4u, std::thread::hardware_concurrency());
+    // Threads for password hashes. Argon2id is bound by memory bandwidth: on the development
+    // machine four hashes side by side give the most log-ins per second (about 75 under load).
+    std::size_t passwordWorkers = 4;
     // The shop's item table; empty: "shop/SODB.json" in the game's assets.
     std::string shopCatalogue;
+    // How often at most everyone hears the number of players online: at a thousand players, a
+    // push to all at every log-in would be a million messages. 0: at once, from the thread that
+    // saw the change (where no network runs).
+    std::chrono::milliseconds onlineBroadcast{1000};
 };
 
 // What a method's work sees of its call.
@@ -66,6 +78,10 @@ public:
     // Logs this connection in as `nick` (before the events go out).
     void LogInAs(std::string nick) { logIn_ = std::move(nick); }
 
+    // Slow work without the database (a password hash): `slow` runs on the password threads,
+    // then `then` as the rest of the call, before the connection's next call. Return its result.
+    HubReply Slow(std::function<void()> slow, std::function<HubReply(CallContext&)> then);
+
 private:
     friend class GameDomain;
     struct Event {
@@ -84,6 +100,9 @@ private:
     std::optional<std::string> account_;
     std::vector<Event> events_;
     std::optional<std::string> logIn_;
+    std::function<void()> slow_;
+    std::function<HubReply(CallContext&)> then_;
+    uint64_t logInsSeen_ = 0;  // the connection's log-ins done when the call came
 };
 
 class GameDomain {
@@ -123,9 +142,17 @@ private:
     // Registers a method whose work runs as a job of its connection.
     void Serve(const std::string& name, Work work);
     void RunJob(const std::shared_ptr<CallContext>& context, DeferredReply reply, const Work& work);
-    // Pushes "OnOnlineChange" to everyone when the number of players online changed; network
-    // thread.
+    // The work's answer, its failure turned into an error answer that sends no events.
+    HubReply Answer(CallContext& context, const Work& work);
+    void Finish(const std::shared_ptr<CallContext>& context, DeferredReply reply, HubReply answer);
+    // A connection logged in or left: the connection that logged in hears the number of players
+    // online at once, everyone else with the next broadcast. Network thread.
     void OnlineCountMayHaveChanged(const std::string* alsoTo);
+    // Pushes "OnOnlineChange" to everyone when the number differs from the last one pushed.
+    // Network thread.
+    void BroadcastOnlineCount();
+    std::size_t CountOnline() const;
+    void Tick();
     int64_t Now() const;
     bool Approved(const std::string& trackname, const std::string& mapper);
     std::vector<uint8_t> Avatar(const std::string& nick);
@@ -153,8 +180,19 @@ private:
     std::mutex chatMutex_;
     std::map<std::string, std::set<std::string>> chatMembers_;
 
-    std::atomic<int64_t> onlineCount_{-1};  // network thread writes, others may read
-    JobQueue jobs_;                         // last: stops before the rest goes
+    int64_t broadcastCount_ = -1;  // network thread
+    std::atomic<bool> onlineChanged_{false};
+    // Log-ins done by each connection's calls and the nick of the last: a call that came before
+    // an earlier call of its connection logged in acts as that account. Network thread writes.
+    std::mutex logInsMutex_;
+    std::unordered_map<std::string, std::pair<uint64_t, std::string>> logIns_;
+    std::mutex tickMutex_;  // held while the ticker pushes, so Drain can wait for it
+    std::condition_variable tickWake_;
+    bool tickStop_ = false;
+    bool tickPaused_ = false;
+    std::thread ticker_;
+    JobQueue passwords_;
+    JobQueue jobs_;  // last: stops before the rest goes
 };
 
 }  // namespace gameserver

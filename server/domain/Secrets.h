@@ -8,12 +8,13 @@
 
 namespace gameserver {
 
-// Argon2id's cost. The default keeps one hash (one log-in) near 35 ms on the development machine
-// (15 cores, 2 passes over 32 MiB: about 36 ms to hash and as long to verify, measured with
-// libsodium 1.0.18) while it makes each guess as dear for an attacker with the database.
+// Argon2id's cost: 2 passes over 19 MiB, one lane. On the development machine (15 cores,
+// libsodium 1.0.18) one hash or one check takes about 18 ms when the machine is idle and under
+// 30 ms when other builds load it, so a log-in stays well under 50 ms; 32 MiB took 55 ms under
+// that load. Every guess at a stolen hash costs an attacker as much.
 struct PasswordCost {
     unsigned long long passes = 2;
-    std::size_t memoryBytes = std::size_t(32) << 20;
+    std::size_t memoryBytes = std::size_t(19) << 20;
 
     // libsodium's smallest cost: for the fuzz target, never for players.
     static PasswordCost Cheapest();

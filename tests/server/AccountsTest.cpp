@@ -83,7 +83,7 @@ TEST_F(AccountsTest, SignUpLogInAndTheAnswersToAWrongPasswordOrAnUnknownNick) {
     std::string hash = server->store().Read([](gameserver::db::Session& s) {
         return s.QueryOne("SELECT password_hash FROM accounts WHERE nick = 'Ann'")->Text(0);
     });
-    EXPECT_EQ(hash.rfind("$argon2id$v=19$m=32768,t=2,p=1$", 0), 0u) << hash;
+    EXPECT_EQ(hash.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << hash;
     EXPECT_EQ(hash.find("hunter2"), std::string::npos);
 }
 
@@ -173,6 +173,26 @@ TEST_F(AccountsTest, ACallForAnotherNickIsRefusedAndWritesNothing) {
     // Ann herself may.
     ann->Result("Accounts_UpdateInGameTime", {"Ann", 30});
     EXPECT_EQ(writes(), before + 1);
+}
+
+// The game logs in and reports play time at once, without waiting for the answer.
+TEST_F(AccountsTest, TheCallsOfOneConnectionAreHandledInTheOrderTheyCame) {
+    auto ann = Player();
+    std::vector<std::string> ids = {
+        ann->Send("Accounts_SignUp", {"Ann", "secret", "", ""}),
+        ann->Send("Accounts_LogIn", {"Ann", "secret"}),
+        ann->Send("Accounts_UpdateInGameTime", {"Ann", 40}),
+        ann->Send("Shop_SyncCoins", {"Ann", 7}),
+    };
+    for (const auto& id : ids) {
+        auto done = ann->Await(id);
+        EXPECT_TRUE(done.answered);
+        EXPECT_FALSE(done.error.has_value()) << *done.error;
+    }
+    ann->Result("Accounts_View", {"Ann"});
+    Json record = ann->EventArgument("Accounts_OnView");
+    EXPECT_EQ(record["inGameTimeTicks"], int64_t(40) * 10'000'000);
+    EXPECT_EQ(record["coins"], 7);
 }
 
 TEST_F(AccountsTest, TheAccountSurvivesARestartOnTheSameDataFolder) {
@@ -338,9 +358,18 @@ TEST_F(AccountsTest, EveryoneHearsHowManyPlayersAreOnline) {
     ann->Join("Ann");
     auto dan = Player();
     dan->Join("Dan");
+    // The player who logs in hears it at once, the others within a second.
     EXPECT_EQ(dan->EventArgument("OnOnlineChange"), 2);
+    EXPECT_EQ(ann->EventArgument("OnOnlineChange"), 1);
+    EXPECT_EQ(ann->EventArgument("OnOnlineChange"), 2);
     ann.reset();
-    EXPECT_EQ(dan->EventArgument("OnOnlineChange"), 1);
+    auto count = [&] {
+        auto next = dan->Event("OnOnlineChange", 3s);
+        return next ? (*next)[0] : Json();
+    };
+    Json seenByDan = count();
+    if (seenByDan == 2) seenByDan = count();  // the broadcast of Dan's own log-in
+    EXPECT_EQ(seenByDan, 1);
     ASSERT_TRUE(server->hub().WaitUntil([](const auto& all) { return all.size() == 1; }, 5s));
     Json seen = dan->Result("GetAccountByNick", {"Ann"});
     EXPECT_EQ(seen["isOnline"], true);  // active less than 3 minutes ago

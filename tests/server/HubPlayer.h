@@ -33,6 +33,11 @@ public:
     // An invocation with an id; waits for its completion (answered false after the time-out).
     Completion Call(const std::string& target, Json arguments = Json::array(),
                     std::chrono::milliseconds timeout = 10s) {
+        return Await(Send(target, std::move(arguments)), timeout);
+    }
+
+    // Sends an invocation without waiting; its id, for Await.
+    std::string Send(const std::string& target, Json arguments) {
         std::string invocation = std::to_string(next_++);
         Json message = Json::object();
         message["type"] = 1;
@@ -40,6 +45,10 @@ public:
         message["target"] = target;
         message["arguments"] = std::move(arguments);
         client_.Send(platform::json::Dump(message) + '\x1e');
+        return invocation;
+    }
+
+    Completion Await(const std::string& invocation, std::chrono::milliseconds timeout = 10s) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!completions_.count(invocation)) {
             auto left =
