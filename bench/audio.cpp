@@ -1,12 +1,15 @@
 // Audio costs: the mixer with a song, ten hit sounds and two spectrum reads per frame, and the
-// decoding of a three-minute song.
+// decoding of a three-minute song; and the SDL device's buffer and the music time read through it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -98,14 +101,63 @@ BENCHMARK_CAPTURE(BM_DecodeSong, mp3, "song.mp3")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_DecodeSong, ogg, "song.ogg")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef KORVANE_BENCH_SDL
-// Not a timing: reports the output latency of the device as the game opens it.
+// Not a timing: reports the output latency of the device as the game opens it (one buffer), how
+// regularly its callbacks come, and how the music time reads between them: a song's time read
+// every millisecond for a second should move in steps of about a millisecond (not a buffer),
+// never back, and stay within a millisecond of a straight line.
 void BM_SdlDeviceBuffer(benchmark::State& state) {
     engine::sdl::SdlAudioDevice device;
     const bool open = device.Open({}, engine::AudioMixer::Main());
-    for (auto _ : state) {}
+    double largestStep = 0, backSteps = 0, offLine = 0, meanInterval = 0, intervalSpread = 0;
+    for (auto _ : state) {
+        if (!open) continue;
+        engine::AudioPlayback music;
+        music.setClip(engine::AudioClip::Create("silence", 48000 * 3, 1, 48000));
+        music.Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<double> at, time;
+        std::vector<double> callbacks;
+        std::uint64_t frames = engine::AudioMixer::Main().mixedFrames();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+            double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            at.push_back(now);
+            time.push_back(music.time());
+            std::uint64_t mixed = engine::AudioMixer::Main().mixedFrames();
+            if (mixed != frames) callbacks.push_back(now);
+            frames = mixed;
+        }
+        // A least-squares line through the reads.
+        const double n = static_cast<double>(at.size());
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            sx += at[i];
+            sy += time[i];
+            sxx += at[i] * at[i];
+            sxy += at[i] * time[i];
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), base = (sy - slope * sx) / n;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            offLine = std::max(offLine, std::fabs(time[i] - (base + slope * at[i])));
+            if (i > 0) {
+                largestStep = std::max(largestStep, time[i] - time[i - 1]);
+                if (time[i] < time[i - 1]) ++backSteps;
+            }
+        }
+        for (std::size_t i = 1; i < callbacks.size(); ++i) meanInterval += callbacks[i] - callbacks[i - 1];
+        if (callbacks.size() > 1) meanInterval /= static_cast<double>(callbacks.size() - 1);
+        for (std::size_t i = 1; i < callbacks.size(); ++i)
+            intervalSpread = std::max(intervalSpread, std::fabs(callbacks[i] - callbacks[i - 1] - meanInterval));
+    }
     state.counters["buffer_ms"] = open ? device.bufferMilliseconds() : -1.0;
     state.counters["buffer_frames"] = device.bufferFrames();
     state.counters["rate"] = device.sampleRate();
+    state.counters["callback_interval_ms"] = meanInterval * 1000;
+    state.counters["callback_spread_ms"] = intervalSpread * 1000;
+    state.counters["time_largest_step_ms"] = largestStep * 1000;
+    state.counters["time_back_steps"] = backSteps;
+    state.counters["time_off_line_ms"] = offLine * 1000;
     state.SetLabel(open ? device.driverName() : "no device");
 }
 BENCHMARK(BM_SdlDeviceBuffer)->Iterations(1);

@@ -1,4 +1,5 @@
 // link: korvane_server
+// max_len: 524288
 // The server's side of the hub protocol fed arbitrary text after a good handshake, in frames cut
 // at the fuzzer's choice: it must answer or close, never crash or grow without bound.
 #include <cstddef>

@@ -1,4 +1,5 @@
 // link: korvane_maps
+// max_len: 524288
 // Catalogue replies and the shop database from outside: any bytes either fail with JsonError or
 // give records that write and read back to the same JSON.
 #include <cstdint>

@@ -1,4 +1,5 @@
 // link: korvane_net
+// max_len: 524288
 // Server records read from arbitrary JSON: a clear JsonError or a record that writes back out,
 // never a crash.
 #include <cstddef>

@@ -1,4 +1,5 @@
 // link: korvane_maps
+// max_len: 524288
 // Any text as "/data/settings.json": it gives a record or a JsonError, and a record it gives has
 // every ranged option inside its range and every enumeration at a known value.
 #include <cstddef>

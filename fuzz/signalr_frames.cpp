@@ -1,4 +1,5 @@
 // link: korvane_platform
+// max_len: 524288
 // Feeds arbitrary bytes to the hub client's record reader in pieces of the sizes the first bytes
 // choose, and every record to the message, handshake and negotiate decoders. Malformed input may
 // only ever come back as a HubError or JsonError.
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::size_t piece = 1 + data[0] % 64;
     std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    RecordReader reader(4096);
+    // Room for records far deeper than the JSON nesting limit.
+    RecordReader reader(1 << 20);
     std::vector<std::string> records;
     for (std::size_t at = 0; at < input.size(); at += piece) {
         records.clear();

@@ -140,6 +140,13 @@ void Hub::Closed(HubConnection& connection) {
     if (known && closedListener_) closedListener_(id, connection.account());
 }
 
+void Hub::SocketEnded(const std::string& connectionId, int status) {
+    if (!logging_) return;
+    std::lock_guard lock(mutex_);
+    socketEnds_.push_back({connectionId, status});
+    changed_.notify_all();
+}
+
 void Hub::LogRequest(const HttpRequest& request) {
     if (!logging_) return;
     // The socket's id is the connection's secret token: the log keeps only that there was one.
@@ -311,10 +318,27 @@ std::vector<ReceivedRequest> Hub::requests() const {
     return requests_;
 }
 
+std::vector<SocketEnd> Hub::socketEnds() const {
+    std::lock_guard lock(mutex_);
+    return socketEnds_;
+}
+
+std::optional<int> Hub::WaitForSocketEnd(const std::string& connectionId, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    std::optional<int> status;
+    changed_.wait_for(lock, timeout, [&] {
+        for (const auto& end : socketEnds_)
+            if (end.connectionId == connectionId) status = end.status;
+        return status.has_value();
+    });
+    return status;
+}
+
 void Hub::ClearLog() {
     std::lock_guard lock(mutex_);
     calls_.clear();
     requests_.clear();
+    socketEnds_.clear();
 }
 
 bool Hub::WaitForCall(const std::function<bool(const ReceivedCall&)>& match, std::chrono::milliseconds timeout) {

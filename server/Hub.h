@@ -60,6 +60,14 @@ struct ReceivedRequest {
     std::string body;
 };
 
+// How a hub socket ended: the status of the close the client sent (1000 for a clean goodbye,
+// 1005 for a close without status), 1000 for a close the server made, or 1006 for a socket that
+// was cut without a close.
+struct SocketEnd {
+    std::string connectionId;
+    int status = 1006;
+};
+
 struct ConnectionInfo {
     std::string id;
     std::optional<std::string> account;
@@ -94,6 +102,8 @@ public:
     using ClosedListener =
         std::function<void(const std::string& connectionId, const std::optional<std::string>& account)>;
     void SetClosedListener(ClosedListener listener) { closedListener_ = std::move(listener); }
+    // The socket under `connectionId` has ended; kept with the call log.
+    void SocketEnded(const std::string& connectionId, int status);
 
     void LogRequest(const HttpRequest& request);
 
@@ -127,6 +137,9 @@ public:
     HubFaults faults() const;
     std::vector<ReceivedCall> calls() const;
     std::vector<ReceivedRequest> requests() const;
+    std::vector<SocketEnd> socketEnds() const;
+    // How the socket of `connectionId` ended; nothing when it has not ended within `timeout`.
+    std::optional<int> WaitForSocketEnd(const std::string& connectionId, std::chrono::milliseconds timeout);
     void ClearLog();
     // Waits until the call log holds a call that `match` accepts; false after `timeout`.
     bool WaitForCall(const std::function<bool(const ReceivedCall&)>& match, std::chrono::milliseconds timeout);
@@ -168,6 +181,7 @@ private:
     HubFaults faults_;
     std::vector<ReceivedCall> calls_;
     std::vector<ReceivedRequest> requests_;
+    std::vector<SocketEnd> socketEnds_;
     std::vector<ConnectionInfo> snapshot_;
     uint64_t counter_ = 0;
 };

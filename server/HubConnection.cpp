@@ -34,12 +34,17 @@ void HubConnection::Receive(std::string_view text, Clock::time_point now) {
     auto self = shared_from_this();  // a close inside may drop the hub's reference
     lastReceived_ = now;
     pending_.append(text);
+    // The tail kept from earlier frames holds no separator: only the new text is searched, so a
+    // long message in many small frames costs its length, not its length times the frames.
     std::size_t start = 0;
+    std::size_t searchFrom = pending_.size() - text.size();
     while (state_ != State::Closed) {
-        auto end = pending_.find(kRecordSeparator, start);
+        auto end = pending_.find(kRecordSeparator, searchFrom);
+        bytesSearched_ += (end == std::string::npos ? pending_.size() : end + 1) - searchFrom;
         if (end == std::string::npos) break;
         std::string_view message(pending_.data() + start, end - start);
         start = end + 1;
+        searchFrom = start;
         if (state_ == State::AwaitingHandshake)
             HandleHandshake(message);
         else

@@ -49,6 +49,8 @@ public:
     bool closed() const { return state_ == State::Closed; }
     std::size_t pingsReceived() const { return pingsReceived_; }
     std::size_t messagesReceived() const { return messagesReceived_; }
+    // Received bytes the reader has looked through for message ends; each byte once.
+    std::size_t bytesSearched() const { return bytesSearched_; }
 
     void Attach(HubTransport* transport) { transport_ = transport; }
 
@@ -94,6 +96,7 @@ private:
     Clock::time_point lastSent_;
     std::size_t pingsReceived_ = 0;
     std::size_t messagesReceived_ = 0;
+    std::size_t bytesSearched_ = 0;
     bool muted_ = false;
 };
 

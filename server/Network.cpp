@@ -76,11 +76,12 @@ namespace {
 
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>, public HubTransport {
 public:
-    WebSocketSession(tcp::socket socket, std::shared_ptr<HubConnection> connection, HubTimings timings)
+    WebSocketSession(tcp::socket socket, std::shared_ptr<HubConnection> connection, Hub& hub)
         : ws_(std::move(socket)),
           ticker_(ws_.get_executor()),
           connection_(std::move(connection)),
-          tick_(TickInterval(timings)) {}
+          hub_(hub),
+          tick_(TickInterval(hub.timings())) {}
 
     void Accept(http::request<http::string_body> request) {
         beast::get_lowest_layer(ws_).expires_never();
@@ -125,6 +126,10 @@ private:
     void Read() {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
+                if (ec == websocket::error::closed) {
+                    auto code = self->ws_.reason().code;
+                    self->endStatus_ = code == websocket::close_code::none ? 1005 : int(code);
+                }
                 self->Closed();
                 return;
             }
@@ -157,7 +162,8 @@ private:
     void CloseNow() {
         if (closed_ || closing_) return;
         closing_ = true;
-        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->endStatus_ = 1000;
             beast::get_lowest_layer(self->ws_).close();
             self->Closed();
         });
@@ -176,6 +182,7 @@ private:
         if (closed_) return;
         closed_ = true;
         ticker_.cancel();
+        hub_.SocketEnded(connection_->id(), endStatus_);
         connection_->SocketClosed();
     }
 
@@ -183,7 +190,9 @@ private:
     beast::flat_buffer buffer_;
     asio::steady_timer ticker_;
     std::shared_ptr<HubConnection> connection_;
+    Hub& hub_;
     std::chrono::milliseconds tick_;
+    int endStatus_ = 1006;  // cut, until a close says otherwise
     std::deque<std::string> outbox_;
     bool writing_ = false;
     bool closeRequested_ = false;
@@ -263,8 +272,8 @@ private:
             return;
         }
         stream_.expires_never();
-        auto session = std::make_shared<WebSocketSession>(stream_.release_socket(), std::move(admission.connection),
-                                                          net_.hub.timings());
+        auto session =
+            std::make_shared<WebSocketSession>(stream_.release_socket(), std::move(admission.connection), net_.hub);
         session->Accept(std::move(request));
     }
 

@@ -45,6 +45,8 @@ public:
     void Draw() override { inner_->Draw(); }
     void Pace() override { inner_->Pace(); }
     void Close() override { inner_->Close(); }
+    std::string PersistentDataFolder() const override { return inner_->PersistentDataFolder(); }
+    bool OpenUrl(const std::string& url) override { return inner_->OpenUrl(url); }
 
 private:
     std::unique_ptr<engine::Backend> inner_;
@@ -136,13 +138,14 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    StoppableBackend backend(PickBackend(options));
+    engine::Application::UseBackend(&backend);
     engine::Log::Info("app", "Korvane " + engine::Application::version());
     engine::Log::Info("app", "Data folder: " + engine::Application::persistentDataPath());
 
     app::RegisterScenes();
     if (engine::SceneManager::IsRegistered(app::kFirstScene)) engine::SceneManager::LoadScene(app::kFirstScene);
 
-    StoppableBackend backend(PickBackend(options));
     int code = engine::RunGame(backend, options.frames);
     engine::Log::Info("app", "Korvane stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
     return code;

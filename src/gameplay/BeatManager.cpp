@@ -1,6 +1,7 @@
 #include "gameplay/BeatManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -56,8 +57,24 @@ float BeatManager::CubeSpeedPerSecond() const {
 float BeatManager::CubeSpeedPerFrame() const { return CubeSpeedPerSecond() * Time::deltaTime(); }
 
 float BeatManager::LineLengthMultiplier() const {
-    float p = asource ? asource->pitch() : 1.0f;
-    return cubesSpeed * (fieldLength / fieldCrossTime * p * modsSpeedMultiplayer);
+    return cubesSpeed * (fieldLength / fieldCrossTime * modsSpeedMultiplayer);
+}
+
+float BeatManager::BeatSpeed(const BeatCubeClass& cls) const { return LineLengthMultiplier() * cls.speed; }
+
+float BeatManager::LeadTime(const BeatCubeClass& cls) const {
+    return fieldCrossTime / (cubesSpeed * cls.speed * modsSpeedMultiplayer);
+}
+
+float BeatManager::ArrivalTime(const BeatCubeClass& cls) const { return cls.time - musicOffset; }
+
+float BeatManager::DepthAt(float arrival, const BeatCubeClass& cls) const {
+    return std::min(spawnDepth, syncDepth() + (arrival - virtualTime) * BeatSpeed(cls));
+}
+
+float BeatManager::ArrivalForDepth(float depth, const BeatCubeClass& cls) const {
+    float speed = BeatSpeed(cls);
+    return virtualTime + (speed > 0 ? (depth - syncDepth()) / speed : 0.0f);
 }
 
 float BeatManager::GetPositionByRoad(int road) const {
@@ -66,6 +83,7 @@ float BeatManager::GetPositionByRoad(int road) const {
 
 void BeatManager::SetBeats(const std::vector<BeatCubeClass*>& beats) {
     Beats = beats;
+    for (BeatCubeClass* beat : Beats) ValidSpeed(*beat);
     std::stable_sort(Beats.begin(), Beats.end(),
                      [](const BeatCubeClass* a, const BeatCubeClass* b) { return a->time < b->time; });
     hasBeats = true;
@@ -73,6 +91,10 @@ void BeatManager::SetBeats(const std::vector<BeatCubeClass*>& beats) {
 
 void BeatManager::Setup(GameManager* gm_, float cubesSpeed_) {
     cubesSpeed = cubesSpeed_;
+    if (!(cubesSpeed > 0) || !std::isfinite(cubesSpeed)) {
+        Log::Warning("game", "The difficulty has speed " + std::to_string(cubesSpeed) + "; it is played at speed 1");
+        cubesSpeed = 1;
+    }
     gm = gm_;
     float power = AdvancedSaveManager::prefs().colorPower;
     leftSaberColor = Scaled(SSytem::leftColor(), power, Vector4(2, 0.5f, 0.5f, 1));
@@ -91,12 +113,51 @@ void BeatManager::Setup(GameManager* gm_, float cubesSpeed_) {
         modsSpeedMultiplayer = 1.25f;
 }
 
+bool BeatManager::OwnAudio() const { return gm && gm->loadType() == SceneloadParameters::LoadType::AudioFile; }
+
 void BeatManager::Update() {
     if (!gm || !asource) return;
-    if (gm->IsGameStartingMap)
-        virtualTime += asource->pitch() * Time::deltaTime();
-    else
+    previousTime_ = virtualTime;
+    if (gm->IsGameStartingMap) {
+        // Game time at the play's pitch (the resume ramp's slower game time slows it as it slows
+        // the music), held at the start time until the music takes over.
+        double left = std::max(0.0, startDue_ - Time::timeAsDouble());
+        virtualTime = startClockEnd_ - gm->Pitch * static_cast<float>(left);
+    } else if (!gm->IsGameStarted) {
         virtualTime = asource->time();
+    } else {
+        FollowMusic();
+    }
+    SpawnHeldBeats();
+}
+
+void BeatManager::FollowMusic() {
+    bool playing = asource->isPlaying();
+    if (playing && !musicHeard_) {
+        // A clock that ran on before the music first played keeps its lead instead of jumping back.
+        clockOffset_ = std::max(0.0f, virtualTime - asource->time());
+        musicHeard_ = true;
+    }
+    if (playing || (musicHeard_ && asource->isPaused()))
+        virtualTime = asource->time() + clockOffset_;
+    else
+        virtualTime += asource->pitch() * Time::deltaTime();
+}
+
+void BeatManager::Seek(float musicTime) {
+    if (!asource) return;
+    float before = asource->time();
+    asource->setTime(musicTime);
+    float moved = asource->time() - before;
+    if (OwnAudio() && spectrumAsource) spectrumAsource->setTime(spectrumAsource->time() + moved);
+    if (gm && gm->IsGameStarted) virtualTime = asource->time() + clockOffset_;
+    previousTime_ = virtualTime;
+}
+
+float BeatManager::Rewind(float seconds) {
+    if (!asource) return 0;
+    Seek(std::max(asource->time() - std::max(seconds, 0.0f), 0.0f));
+    return asource->time();
 }
 
 void BeatManager::LateUpdate() {
@@ -117,9 +178,9 @@ Routine BeatManager::IStartGame(bool isTutorial) {
     if (gm->loadType() == SceneloadParameters::LoadType::AudioFile && spectrumAsource) spectrumAsource->Play();
     // The clock starts one field crossing (in music time) before the music's start time, so that
     // it meets the music exactly when the music starts, whatever the pitch or the start time.
-    float pitch = asource ? asource->pitch() : 1.0f;
-    float start = asource ? asource->time() : 0.0f;
-    virtualTime = start - fieldCrossTime * pitch;
+    startClockEnd_ = asource ? asource->time() : 0.0f;
+    startDue_ = Time::timeAsDouble() + fieldCrossTime;
+    virtualTime = previousTime_ = firstClock_ = startClockEnd_ - fieldCrossTime * gm->Pitch;
     gm->IsGameStartingMap = true;
     co_await WaitForSeconds{fieldCrossTime};
     if (!isTutorial && asource) asource->Play();
@@ -149,6 +210,14 @@ void BeatManager::ProcessSpawnCycle() {
     for (BeatCubeClass* beat : due) SpawnBeatCube(beat);
 }
 
+float BeatManager::ValidSpeed(BeatCubeClass& beat) {
+    if (beat.speed > 0 && std::isfinite(beat.speed)) return beat.speed;
+    Log::Warning("game", "Beat at " + std::to_string(beat.time) + " s has speed " + std::to_string(beat.speed) +
+                             ", played at 1");
+    beat.speed = 1;
+    return 1;
+}
+
 int BeatManager::ValidLane(BeatCubeClass& beat) {
     if (beat.road >= -1 && beat.road < kLanes) return beat.road;
     int lane = std::clamp(beat.road, 0, kLanes - 1);
@@ -160,10 +229,41 @@ int BeatManager::ValidLane(BeatCubeClass& beat) {
 
 void BeatManager::SpawnBeatCube(const BeatCubeClass& beat) {
     ownedBeats_.push_back(beat);
-    SpawnBeatCube(&ownedBeats_.back());
+    BeatCubeClass* owned = &ownedBeats_.back();
+    ValidSpeed(*owned);
+    float arrival = virtualTime + LeadTime(*owned);
+    // A live beat comes from the analysis copy, which runs ahead of the music: it is due when the
+    // music reaches the copy's present time. Where that is further off than the beat's lead (a
+    // faster pitch), it waits before it leaves the spawn depth.
+    if (owned->time < 0 && OwnAudio() && spectrumAsource && spectrumAsource->isPlaying()) {
+        float due = spectrumAsource->time() + clockOffset_;
+        if (due > arrival) {
+            heldBeats_.emplace_back(due, owned);
+            return;
+        }
+    }
+    Spawn(owned, arrival);
+}
+
+void BeatManager::SpawnHeldBeats() {
+    if (heldBeats_.empty()) return;
+    std::vector<std::pair<float, BeatCubeClass*>> waiting;
+    std::vector<std::pair<float, BeatCubeClass*>> due;
+    for (const auto& held : heldBeats_)
+        (virtualTime >= held.first - LeadTime(*held.second) ? due : waiting).push_back(held);
+    heldBeats_ = std::move(waiting);
+    for (const auto& [arrival, beat] : due) Spawn(beat, arrival);
 }
 
 void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
+    ValidSpeed(*beat);
+    // A beat due before the clock's first value leaves the spawn depth at once and is late by the
+    // difference; every other beat is placed where its music puts it, also when a long frame or a
+    // skip carried the clock past its spawn time.
+    Spawn(beat, std::max(ArrivalTime(*beat), firstClock_ + LeadTime(*beat)));
+}
+
+void BeatManager::Spawn(BeatCubeClass* beat, float arrival) {
     if (beat->type == Type::Bomb && gm && gm->HasMod(ModEnum::NoBombs)) return;
     if (beat->type == Type::Dir && gm && gm->HasMod(ModEnum::NoArrows)) beat->type = Type::Point;
     ValidLane(*beat);
@@ -185,6 +285,7 @@ void BeatManager::SpawnBeatCube(BeatCubeClass* beat) {
     object->SetActive(true);
     auto* ibeat = object->GetComponent<Beats::IBeat>();
     ibeat->Setup(gm.get(), beat, cubesSpeed, this);
+    ibeat->SetArrivalTime(arrival);
     int lane = beat->road != -1 ? beat->road : GetBestSpawnPoint(*beat);
     if (lane >= 0 && lane < static_cast<int>(spawnPoints.size()) && spawnPoints[lane])
         spawnPoints[lane]->Spawn(beat->type);
@@ -223,7 +324,7 @@ float BeatManager::GetSkipTime() const {
 }
 
 void BeatManager::Skip() {
-    if (CanSkip()) asource->setTime(GetSkipTime());
+    if (CanSkip()) Seek(GetSkipTime());
 }
 
 void BeatManager::OnGameOver() {

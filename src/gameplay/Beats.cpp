@@ -1,5 +1,6 @@
 #include "gameplay/Beats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -38,11 +39,11 @@ bool ArrowAccepts(BeatCubeClass::SubType subType, float h) {
     return l >= -45 && l <= 45;
 }
 
-float BeatBase::FrameStep() const { return bm ? bm->CubeSpeedPerFrame() * cls->speed : 0.0f; }
+float BeatBase::FrameStep() const { return bm ? std::max(0.0f, bm->ClockStep()) * bm->BeatSpeed(*cls) : 0.0f; }
 
 Vector3 BeatBase::SpawnPosition(int road) const {
     float y = cls->level != 0 ? bm->secondHeight : kLowerRowHeight;
-    return Vector3(bm->GetPositionByRoad(road), y, 100);
+    return Vector3(bm->GetPositionByRoad(road), y, bm->spawnDepth);
 }
 
 void BeatBase::Detach(ParticleSystem* effect, float angle, bool turn) {
@@ -96,18 +97,27 @@ void BeatCube::Setup(GameManager* gm_, BeatCubeClass* cls_, float, Spawn::BeatMa
     transform()->SetPosition(SpawnPosition(cls->road));
 }
 
+void BeatCube::Follow() {
+    if (isDead || !bm) return;
+    Vector3 p = transform()->position();
+    transform()->SetPosition(Vector3(p.x, p.y, bm->DepthAt(arrivalTime, *cls)));
+}
+
 void BeatCube::Update() {
     float dt = Time::deltaTime();
+    float v = FrameStep();
     if (isDead) {
+        // A cut cube leaves the music and drifts on, slowing down, while it fades.
         speedMultiplier = 0.875f * speedMultiplier + 0.125f * dt;
         if (materialThreshold >= 1) engine::Destroy(gameObject());
-    }
-    float v = FrameStep();
-    transform()->Translate(Vector3(0, 0, -v * speedMultiplier), Transform::Space::World);
-    if (!isDead && transform()->position().z <= bm->maxDistance) {
-        gm->MissedBeatCube(this);
-        engine::Destroy(gameObject());
-        return;
+        transform()->Translate(Vector3(0, 0, -v * speedMultiplier), Transform::Space::World);
+    } else {
+        Follow();
+        if (transform()->position().z <= bm->maxDistance) {
+            gm->MissedBeatCube(this);
+            engine::Destroy(gameObject());
+            return;
+        }
     }
     materialThreshold += dt * thresholdChange * v;
     if (materialThreshold < -0.1f) {
@@ -171,29 +181,36 @@ void BeatLine::Setup(GameManager* gm_, BeatCubeClass* cls_, float, Spawn::BeatMa
         Log::Error("game", "Line end time is zero (beat at " + std::to_string(cls->time) + " s); it lasts 1 s");
         lineTime = 1;
     }
-    lineEndPosition = lineTime * bm->LineLengthMultiplier();
+    // The line lasts lineTime seconds of music: its length is what the beat covers in that time.
+    lineEndPosition = lineTime * bm->BeatSpeed(*cls);
+    Shape();
+}
+
+void BeatLine::Follow() {
+    if (!bm) return;
+    Vector3 p = transform()->position();
+    float z = bm->DepthAt(arrivalTime, *cls);
+    transform()->SetPosition(Vector3(p.x, p.y, z));
+    totalDist = bm->spawnDepth - z;
+    // The far end grows out of the spawn depth until the line has its full length, sliding
+    // towards its end lane as it grows; the held near end slides the same way.
+    float slide = secondCapRoadPos - p.x;
+    auto place = [&](Transform* cap, float depth) {
+        float along = lineEndPosition > 0 ? depth / lineEndPosition : 1.0f;
+        cap->SetLocalPosition(Vector3(slide * along, cap->localPosition().y, depth));
+    };
+    if (secondCap) place(secondCap.get(), std::clamp(totalDist, 0.0f, lineEndPosition));
+    if (firstCap) place(firstCap.get(), std::min(heldDepth, lineEndPosition));
     Shape();
 }
 
 void BeatLine::Update() {
-    float v = FrameStep();
-    transform()->Translate(Vector3(0, 0, -v), Transform::Space::World);
-    totalDist += v;
+    Follow();
     if (firstCap && firstCap->position().z <= bm->maxDistance) {
         gm->MissedBeatCube(this);
         engine::Destroy(gameObject());
         return;
     }
-    if (secondCap && v > 0) {
-        float dx = (secondCapRoadPos - transform()->position().x) / (lineEndPosition / v);
-        secondCap->Translate(Vector3(dx, 0, v), Transform::Space::World);
-        if (secondCap->localPosition().z > lineEndPosition) {
-            secondCap->SetLocalPosition(Vector3(0, secondCap->localPosition().y, lineEndPosition));
-            Vector3 p = secondCap->position();
-            secondCap->SetPosition(Vector3(secondCapRoadPos, p.y, p.z));
-        }
-    }
-    Shape();
     float dt = Time::deltaTime();
     if (firstAnimCap) firstAnimCap->Rotate(firstCapRotation * (200 * dt));
     if (secondAnimCap) secondAnimCap->Rotate(secondCapRotation * (200 * dt));
@@ -228,14 +245,14 @@ void BeatLine::OnPoint(Vector2, bool destroy) {
         engine::Destroy(gameObject());
         return;
     }
+    if (lastHeldFrame_ == Time::frameCount()) return;
+    lastHeldFrame_ = Time::frameCount();
     gm->BeatLineHold();
     if (psystem && !psystem->isPlaying()) psystem->Play();
-    float v = FrameStep();
-    if (firstCap && v > 0) {
-        float dx = (secondCapRoadPos - transform()->position().x) / (lineEndPosition / v);
-        firstCap->Translate(Vector3(dx, 0, v), Transform::Space::Self);
-        if (firstCap->localPosition().z >= lineEndPosition) OnLineSliced();
-    }
+    // The held end is carried as far as the line moved this frame, so it stays at the saber.
+    heldDepth += FrameStep();
+    Follow();
+    if (heldDepth >= lineEndPosition) OnLineSliced();
 }
 
 void BeatLine::OnLineSliced() {
@@ -261,9 +278,14 @@ void BeatBomb::Setup(GameManager* gm_, BeatCubeClass* cls_, float, Spawn::BeatMa
     transform()->SetPosition(SpawnPosition(cls->road));
 }
 
+void BeatBomb::Follow() {
+    if (isDead || !bm) return;
+    Vector3 p = transform()->position();
+    transform()->SetPosition(Vector3(p.x, p.y, bm->DepthAt(arrivalTime, *cls)));
+}
+
 void BeatBomb::Update() {
-    float move = bm->CubeSpeedPerSecond() * Time::deltaTime() * cls->speed * speedMultiplier;
-    transform()->Translate(Vector3(0, 0, -move), Transform::Space::World);
+    Follow();
     if (!isDead && transform()->position().z <= bm->maxDistance) {
         gm->MissedBeatCube(this);
         engine::Destroy(gameObject());

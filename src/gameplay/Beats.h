@@ -22,14 +22,22 @@ public:
     float SpeedMultiplier() const override { return speedMultiplier; }
     void SetSpeedMultiplier(float value) override { speedMultiplier = value; }
     bool IsGone() const override { return destroyed(); }
+    float ArrivalTime() const override { return arrivalTime; }
+    void SetArrivalTime(float clockTime) override {
+        arrivalTime = clockTime;
+        Follow();
+    }
 
     BeatCubeClass* cls = nullptr;
     engine::Ref<GameManager> gm;
     engine::Ref<Spawn::BeatManager> bm;
     float speedMultiplier = 1;
+    float arrivalTime = 0;
 
 protected:
-    // Depth units this frame: the field's speed times the beat's own.
+    // Puts the beat where the beat clock says it is now.
+    virtual void Follow() = 0;
+    // Depth units the beat clock carried this beat this frame (nothing when it went back).
     float FrameStep() const;
     engine::Vector3 SpawnPosition(int road) const;
     static void Detach(engine::ParticleSystem* effect, float angle, bool turn);
@@ -54,6 +62,9 @@ public:
     void Destroy() override;
     void Slice(float angle, bool dissolve);
     void Update() override;
+
+protected:
+    void Follow() override;
 };
 
 class BeatLine : public BeatBase {
@@ -67,6 +78,8 @@ public:
     engine::Vector3 firstCapRotation, secondCapRotation;
     float totalDist = 0;
     bool completed = false;
+    // How far the held end has been carried towards the far end (the first cap's local depth).
+    float heldDepth = 0;
 
     void Setup(GameManager* gm, BeatCubeClass* cls, float cubesSpeed, Spawn::BeatManager* bm) override;
     void OnPoint(engine::Vector2 direction, bool destroy) override;
@@ -74,8 +87,13 @@ public:
     void OnLineSliced();
     void Update() override;
 
+protected:
+    void Follow() override;
+
 private:
     void Shape();
+    // Two fingers on the line in one frame hold it once.
+    int lastHeldFrame_ = -1;
 };
 
 class BeatBomb : public BeatBase {
@@ -88,6 +106,9 @@ public:
     void Destroy() override;
     void Slice(float angle);
     void Update() override;
+
+protected:
+    void Follow() override;
 };
 
 class BeatLineSphereAnim : public engine::Component {

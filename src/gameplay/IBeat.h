@@ -24,8 +24,13 @@ public:
     virtual void OnPoint(engine::Vector2 direction, bool destroy) = 0;
     virtual void Destroy() = 0;
     virtual BeatCubeClass* GetClass() const = 0;
+    // A factor on the drift of a cut cube; a beat in flight goes where the beat clock puts it.
     virtual float SpeedMultiplier() const = 0;
     virtual void SetSpeedMultiplier(float value) = 0;
+    // The beat clock's value at which the beat (a line: its near end) meets the music at the sync
+    // depth. Setting it moves the beat there at once.
+    virtual float ArrivalTime() const = 0;
+    virtual void SetArrivalTime(float clockTime) = 0;
     // Gone from the scene (cut, passed or removed): the lists holding it drop it.
     virtual bool IsGone() const = 0;
 };

@@ -2,6 +2,12 @@
 
 #include "engine/core/StaticServices.h"
 
+int LoadingData::sceneLoadCount = 0;
+std::shared_ptr<SceneloadParameters> LoadingData::loadparams;
+std::shared_ptr<Project> LoadingData::project;
+engine::AudioClipPtr LoadingData::aclip;
+std::shared_ptr<engine::Sprite> LoadingData::cover;
+
 void LoadingData::ResetForTests() {
     sceneLoadCount = 0;
     loadparams.reset();

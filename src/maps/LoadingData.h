@@ -11,11 +11,12 @@
 class LoadingData {
 public:
     // Menu starts of the process; the launch ping goes out at the first.
-    static inline int sceneLoadCount = 0;
-    static inline std::shared_ptr<SceneloadParameters> loadparams;
-    static inline std::shared_ptr<Project> project;
-    static inline engine::AudioClipPtr aclip;
-    static inline std::shared_ptr<engine::Sprite> cover;
+    // (Defined in the .cpp, not inline, so that every user links the file that registers the reset.)
+    static int sceneLoadCount;
+    static std::shared_ptr<SceneloadParameters> loadparams;
+    static std::shared_ptr<Project> project;
+    static engine::AudioClipPtr aclip;
+    static std::shared_ptr<engine::Sprite> cover;
 
     static void ResetForTests();
 };

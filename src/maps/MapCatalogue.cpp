@@ -1,5 +1,8 @@
 #include "maps/MapCatalogue.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace InGame::Models {
 
 BasicMapData::BasicMapData(const MapsData& group) : Author(group.Author), Name(group.Name), MapType(group.MapType) {}
@@ -10,23 +13,24 @@ OwnMapData::OwnMapData(const OwnMapsData& group) : FullMapData(group), Filepath(
     MapType = GroupType::Own;
 }
 
-int32_t FullMapData::PlayCount() const {
-    int32_t sum = 0;
-    for (const auto& d : Difficulties) sum += d.playCount;
-    return sum;
+namespace {
+
+// The server's counts are 32-bit; their sum over the difficulties is taken in 64 bits and held
+// at the 32-bit limits, so huge counts from outside never wrap round.
+int32_t SumClamped(const std::vector<DifficultyInfo>& difficulties, int32_t DifficultyInfo::*count) {
+    int64_t sum = 0;
+    for (const auto& d : difficulties) sum += d.*count;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-int32_t FullMapData::Likes() const {
-    int32_t sum = 0;
-    for (const auto& d : Difficulties) sum += d.likes;
-    return sum;
-}
+}  // namespace
 
-int32_t FullMapData::Dislikes() const {
-    int32_t sum = 0;
-    for (const auto& d : Difficulties) sum += d.dislikes;
-    return sum;
-}
+int32_t FullMapData::PlayCount() const { return SumClamped(Difficulties, &DifficultyInfo::playCount); }
+
+int32_t FullMapData::Likes() const { return SumClamped(Difficulties, &DifficultyInfo::likes); }
+
+int32_t FullMapData::Dislikes() const { return SumClamped(Difficulties, &DifficultyInfo::dislikes); }
 
 bool MapsData::IsNew(DateTime now) const { return now - UpdateTime <= std::chrono::days(5); }
 

@@ -67,12 +67,10 @@ void RaiseGuarded(const engine::Event<>& event, const char* name) {
     }
 }
 
-// Plain http carries the players' passwords in the clear, so it is accepted only on this machine.
 bool ServerUrlAllowed(const std::string& url, std::string* why) {
     try {
-        platform::signalr::HubUrl parsed = platform::signalr::ParseHubUrl(url);
-        if (parsed.secure || platform::signalr::IsLoopbackHost(parsed.host)) return true;
-        *why = "plain http is allowed only for a loopback host; the server address must use https";
+        if (platform::signalr::IsAllowedHubUrl(platform::signalr::ParseHubUrl(url))) return true;
+        *why = platform::signalr::kPlainHttpRefused;
     } catch (const std::exception& e) {
         *why = e.what();
     }
@@ -151,7 +149,10 @@ void NetCore::BuildConnection() {
     auto connection = std::make_unique<HubConnection>(hub, options);
     connection->OnClosed([](std::exception_ptr error) {
         engine::Log::Info("net", "Conn closed due to " + platform::signalr::ErrorMessage(error));
-        RaiseGuarded(OnDisconnect, "OnDisconnect");
+        // The subscribers are screens: on the main thread, where screens are destroyed, a handler
+        // is checked against its owner and run without a destruction in between. Queued before
+        // the new attempt, so it still comes first.
+        engine::Dispatcher::Enqueue([] { RaiseGuarded(OnDisconnect, "OnDisconnect"); });
         Reconnect(true);
     });
     S().connPtr.store(connection.get());

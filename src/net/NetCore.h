@@ -54,7 +54,7 @@ public:
     // component has gone never runs. That matters most for OnLogIn and OnLogOut, which Configure
     // keeps, so screens of an earlier scene would otherwise still be called.
     static engine::Event<> OnConnect;     // main thread, after each successful start
-    static engine::Event<> OnDisconnect;  // the hub client's thread, after each close
+    static engine::Event<> OnDisconnect;  // main thread, after each close (queued by the close)
     static engine::Event<> OnReconnect;   // main thread, when a failed start is about to be retried
     static engine::Event<> OnFullReady;   // main thread, after each Configure callback
     static engine::Event<> OnLogIn;       // kept across Configure

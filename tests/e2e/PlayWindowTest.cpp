@@ -14,6 +14,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "gameplay/Beats.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/ScoringManager.h"
@@ -136,6 +137,24 @@ TEST_F(PlayWindowTest, CubesInTheirLanesAndTheScoreAreDrawn) {
             ink += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
         }
     EXPECT_GT(ink, 20) << "score text \"" << gm->scoreText->text() << "\"";
+
+    // The 2.5 s hold line, held by the player: drawn from the saber to its far end.
+    UntilMusicAt(gm, 5.6f);
+    auto* line = [&]() -> InGame::Game::Beats::Blocks::BeatLine* {
+        for (auto* beat : bm->ActiveBeats)
+            if (auto* l = dynamic_cast<InGame::Game::Beats::Blocks::BeatLine*>(beat)) return l;
+        return nullptr;
+    }();
+    ASSERT_NE(line, nullptr);
+    EXPECT_GT(line->heldDepth, 0) << "held";
+    engine::Vector3 nearEnd = line->firstCap->position(), farEnd = line->secondCap->position();
+    auto holding = Shot("holding");
+    ASSERT_TRUE(holding);
+    for (float along : {0.0f, 0.5f, 1.0f}) {
+        engine::Vector3 s = gm->cam->WorldToScreenPoint(nearEnd + (farEnd - nearEnd) * along);
+        EXPECT_GT(Differing(*holding, *empty, static_cast<int>(s.x), static_cast<int>(s.y), 2), 4)
+            << "line drawn at " << along << " of its length";
+    }
 }
 
 }  // namespace

@@ -74,6 +74,25 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWhenSwitchedOff) {
     EXPECT_TRUE(Physics::colliders().empty());
 }
 
+// A box keeps its inverse placement between casts: moving it, or its parent, within one frame
+// must still be seen by the next cast.
+TEST_F(PhysicsTest, ABoxMovedBetweenTwoCastsOfOneFrameIsHitWhereItIsNow) {
+    GameObject* parent = GameObject::Create("Field");
+    auto* cube = Place<BoxCollider>("Cube", {0, 0, 10});
+    cube->transform()->SetParent(parent->transform());
+    const Ray ray({0, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(Physics::RaycastAll(ray, 100.0f).size(), 1u);
+    EXPECT_NEAR(Physics::RaycastAll(ray, 100.0f)[0].distance, 9.5f, 1e-4f);
+    cube->transform()->SetPosition({0, 0, 6});
+    EXPECT_NEAR(Physics::RaycastAll(ray, 100.0f)[0].distance, 5.5f, 1e-4f);
+    parent->transform()->SetPosition({0, 0, -2});
+    EXPECT_NEAR(Physics::RaycastAll(ray, 100.0f)[0].distance, 3.5f, 1e-4f);
+    parent->transform()->SetLocalScale({1, 1, 4});
+    EXPECT_NEAR(Physics::RaycastAll(ray, 100.0f)[0].distance, 4 * 6 - 2 - 2.0f, 1e-3f);
+    parent->transform()->SetPosition({3, 0, -2});
+    EXPECT_TRUE(Physics::RaycastAll(ray, 100.0f).empty());
+}
+
 TEST_F(PhysicsTest, ATouchRayFromTheCameraFindsTheBeatUnderTheFinger) {
     Application::SetScreenSize(1280, 720);
     GameObject* eye = GameObject::Create("Main Camera");

@@ -48,12 +48,13 @@ protected:
         ASSERT_TRUE(gm()->ready());
     }
 
-    // A beat of this record placed in front of the camera at (x, y, depth).
+    // A beat of this record placed in front of the camera at (x, y, depth), flying on from there.
     IBeat* Place(BeatCubeClass record, engine::Vector3 where) {
         records_.push_back(std::make_unique<BeatCubeClass>(record));
         bm()->SpawnBeatCube(records_.back().get());
         IBeat* beat = bm()->ActiveBeats.back();
         beat->Placement()->SetPosition(where);
+        beat->SetArrivalTime(bm()->ArrivalForDepth(where.z, *beat->GetClass()));
         return beat;
     }
     engine::Vector2 ScreenOf(engine::Vector3 world) const {
@@ -164,15 +165,26 @@ TEST_F(CutTest, ASecondFingerOnTheSameHalfIsIgnoredWhileTheFirstIsHeld) {
 }
 
 TEST_F(CutTest, ACutCubeFadesAndIsNeverCountedAsPassed) {
-    IBeat* beat = Place(Beat(0, 1), engine::Vector3(-1, eye(), area()));
+    // Cut two frames after it is placed, a frame short of the miss depth, so that it drifts past
+    // the miss depth as it fades.
+    float v = bm()->BeatSpeed(Beat(0, 1)) / 60;
+    IBeat* beat = Place(Beat(0, 1), engine::Vector3(-1, eye(), bm()->maxDistance + 2.5f * v));
     // Once its fade ends the cube is freed: look at it afterwards through a handle only.
     engine::Ref<engine::Component> alive(dynamic_cast<engine::Component*>(beat));
     engine::Vector2 at = ScreenOf(beat->Placement()->position());
     Swipe(1, at + engine::Vector2(0, 60), at);
     ASSERT_EQ(cuts(), 1);
-    Step(200);
-    EXPECT_TRUE(!alive || beat->IsGone() || bm()->ActiveBeats.empty());
+    ASSERT_TRUE(alive);
+    ASSERT_GT(beat->Placement()->position().z, bm()->maxDistance);
+    bool passedTheMissDepth = false;
+    for (int i = 0; i < 200 && alive; ++i) {
+        Step();
+        if (alive) passedTheMissDepth |= beat->Placement()->position().z <= bm()->maxDistance;
+    }
+    EXPECT_TRUE(passedTheMissDepth);
+    EXPECT_FALSE(alive) << "freed once faded";
     EXPECT_EQ(replay().Missed, 0);
+    EXPECT_EQ(cuts(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A playing scene in the headless engine with a map made in the test (or loaded from the
 // fixtures), the test player ready to play it, and the field's parts at hand.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "gameplay/BeatManager.h"
+#include "gameplay/Beats.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/LobbyGame.h"
@@ -111,6 +113,48 @@ protected:
     InGame::Game::Spawn::BeatManager* bm() const { return InGame::Game::Spawn::BeatManager::instance.get(); }
     InGame::Game::Sabers::SabersManager* sabers() const { return InGame::Game::Sabers::SabersManager::instance.get(); }
     const KorvaneServer::Dtos::Mapping::ReplayData& replay() const { return gm()->scoringManager->Replay; }
+
+    // The near end's depth of a beat in flight (a line's first cap).
+    static float NearDepth(InGame::Game::Beats::IBeat* beat) {
+        if (auto* line = dynamic_cast<InGame::Game::Beats::Blocks::BeatLine*>(beat))
+            return line->firstCap->position().z;
+        return beat->Placement()->position().z;
+    }
+    // The first beat in flight that `which` picks.
+    InGame::Game::Beats::IBeat* InFlight(const std::function<bool(const BeatCubeClass&)>& which) const {
+        for (auto* beat : bm()->ActiveBeats)
+            if (!beat->IsGone() && which(*beat->GetClass())) return beat;
+        return nullptr;
+    }
+    // Steps frames (running `before` ahead of each) until the beat that `which` picks crosses the
+    // play area, and returns the time `now` read at the crossing (the music time unless told
+    // otherwise), interpolated between the two frames around it; -1 when it never crossed. With
+    // NoOffsets the play area is where a beat meets the music.
+    float Arrival(const std::function<bool(const BeatCubeClass&)>& which, const std::function<void()>& before = {},
+                  std::function<float()> now = {}, int limit = 60 * 40) {
+        if (!now) now = [this] { return gm()->asource->time(); };
+        float prevZ = 0, prevT = 0;
+        bool seen = false;
+        for (int frame = 0; frame < limit; ++frame) {
+            if (before) before();
+            Step();
+            auto* beat = InFlight(which);
+            if (!beat) {
+                if (seen) return -1;
+                continue;
+            }
+            float z = NearDepth(beat), t = now(), area = bm()->playAreaZ;
+            if (z <= area && seen && prevZ > area) return prevT + (prevZ - area) / (prevZ - z) * (t - prevT);
+            if (z <= area && !seen) return t;
+            seen = true;
+            prevZ = z;
+            prevT = t;
+        }
+        return -1;
+    }
+    static std::function<bool(const BeatCubeClass&)> At(float time) {
+        return [time](const BeatCubeClass& b) { return b.time == time; };
+    }
 
     // Frames with the test player's hands on the screen.
     void Frames(int n) {

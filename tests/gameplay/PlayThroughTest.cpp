@@ -112,12 +112,19 @@ TEST_F(PlayThroughTest, MissingOnPurposeCostsScoreComboAndHealth) {
 TEST_F(PlayThroughTest, AnIdleRunMissesEverythingAndDies) {
     bot.mode = PlayBot::Mode::Idle;
     Start();
-    PlayToEnd();
+    // A stopped clip reads 0 however it stopped: look at the last time heard before it did.
+    float lastHeard = 0;
+    for (int i = 0; i < 60 * 12 && !(gm()->IsGameStarted && !gm()->asource->isPlaying()); ++i) {
+        lastHeard = gm()->asource->time();
+        Frames(1);
+    }
     EXPECT_EQ(replay().CubesSliced, 0);
     EXPECT_EQ(replay().Missed, 10);
     EXPECT_FALSE(hp()->isAlive);
     EXPECT_EQ(replay().Score, 0);
-    EXPECT_LT(gm()->asource->time(), 9.0f) << "the music stopped at the death";
+    EXPECT_FALSE(gm()->asource->isPlaying());
+    EXPECT_FALSE(gm()->asource->playedToEnd()) << "the music stopped at the death";
+    EXPECT_LT(lastHeard, gm()->asource->clip()->length() - 1);
     Step(5);
     EXPECT_TRUE(hp()->locker->gameOverWindow->activeSelf());
 }
@@ -144,14 +151,15 @@ TEST_F(PlayThroughTest, PauseStopsTheGameAndTheResumeRampTakes49Frames) {
     gm()->Unpause();
     EXPECT_FALSE(gm()->pausePanel->activeSelf());
     // The ramp's first step runs with the button, then one per frame.
-    Step(47);
+    Frames(47);
     EXPECT_LT(engine::Time::timeScale(), 1);
-    Step(1);
+    Frames(1);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(gm()->resumeFrames, 49);
     EXPECT_FLOAT_EQ(gm()->asource->pitch(), 1);
     PlayToEnd();
-    EXPECT_EQ(replay().Missed + replay().CubesSliced, 10);
+    EXPECT_EQ(replay().CubesSliced, 10);
+    EXPECT_EQ(replay().Missed, 0);
 }
 
 TEST_F(PlayThroughTest, PausingDuringTheRampStopsIt) {

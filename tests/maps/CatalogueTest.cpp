@@ -35,6 +35,17 @@ TEST(Catalogue, AMapSumsItsDifficulties) {
     EXPECT_FALSE(MapsData().IsNew());
 }
 
+TEST(Catalogue, HugeCountsSumWithoutWrappingRound) {
+    // Three difficulties at the 32-bit limits, as a broken or hostile reply may list them.
+    auto map = FromJson<FullMapData>(Parse(R"({"difficulties":[
+        {"likes":2147483647,"dislikes":-2147483648,"playCount":2147483647},
+        {"likes":2147483647,"dislikes":-2147483648,"playCount":-2147483648},
+        {"likes":1,"dislikes":-1,"playCount":1}]})"));
+    EXPECT_EQ(map.Likes(), 2147483647);
+    EXPECT_EQ(map.Dislikes(), -2147483647 - 1);
+    EXPECT_EQ(map.PlayCount(), 0);  // 2147483647 - 2147483648 + 1: in range, so exact
+}
+
 TEST(Catalogue, ComputedMembersAreNeitherWrittenNorRead) {
     BasicMapData map;
     map.Author = "A";

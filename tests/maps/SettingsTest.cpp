@@ -134,8 +134,12 @@ TEST_F(SettingsTest, PresetAppliesInFileOrder) {
 }
 
 TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndStaysUntilTheFirstChange) {
-    for (std::string content : {"", "null", "{\"Graphics\": ", "[1, 2]", "\"text\""}) {
-        SCOPED_TRACE(content);
+    // The last is nested 200000 levels deep, which no reader of the value may follow.
+    std::string nested =
+        R"({"Sound": {"MenuMusicVolume": )" + std::string(200'000, '[') + std::string(200'000, ']') + "}}";
+    for (const std::string& content :
+         std::vector<std::string>{"", "null", "{\"Graphics\": ", "[1, 2]", "\"text\"", nested}) {
+        SCOPED_TRACE(content.substr(0, 40));
         Store(content);
         log().Clear();
         EXPECT_EQ(SettingsManager::Settings().Sound.MenuMusicVolume, 30);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -169,7 +170,7 @@ TEST_F(HubClientTest, ServerEventsReachTheirHandlersDecodedAndBadOnesAreDropped)
     EXPECT_EQ(c->state(), ConnectionState::Connected);
 }
 
-TEST_F(HubClientTest, SplitBatchedUnknownAndMalformedFramesLeaveTheReceiveLoopRunning) {
+TEST_F(HubClientTest, SplitBatchedAndUnknownFramesLeaveTheReceiveLoopRunning) {
     auto c = Client();
     Inbox inbox;
     c->On<int>("OnOnlineChange", std::function<void(int)>([&](int n) { inbox.Put(std::to_string(n)); }));
@@ -180,14 +181,78 @@ TEST_F(HubClientTest, SplitBatchedUnknownAndMalformedFramesLeaveTheReceiveLoopRu
     std::string two = R"({"type":1,"target":"OnOnlineChange","arguments":[2]})" + RS;
     std::string three = R"({"type":1,"target":"OnOnlineChange","arguments":[3]})" + RS;
     ASSERT_TRUE(server->SendRawFrames(id, {one.substr(0, 5), one.substr(5, 20), one.substr(25)}));
-    ASSERT_TRUE(server->SendRawFrames(id, {two + R"({"type":99,"future":true})" + RS + "{broken" + RS +
-                                           R"({"type":3,"invocationId":"77","result":1})" + RS + three}));
+    ASSERT_TRUE(server->SendRawFrames(
+        id, {two + R"({"type":99,"future":true})" + RS + R"({"type":3,"invocationId":"77","result":1})" + RS + three}));
     ASSERT_TRUE(inbox.WaitFor(3));
     EXPECT_EQ(inbox.items(), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "malformed"));
     EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "unknown call 77"));
     EXPECT_FALSE(log().Contains("99"));
     EXPECT_EQ(c->Invoke("Test_Add", Json::array({1, 2})).get(), 3);
+}
+
+// A text nested `levels` arrays deep.
+std::string Nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST_F(HubClientTest, AnAnswerThatCannotBeReadEndsItsCallOrTheConnection) {
+    server->methods().Register("Test_Later", [](gameserver::HubCall&) { return gameserver::HubReply::Later(); });
+    auto c = Client();
+    ASSERT_EQ(StartError(*c), "");
+    std::string id = OnlyConnectionId();
+    auto waitingCall = [&](const std::string& invocationId) {
+        auto future = c->Invoke("Test_Later", Json::array());
+        EXPECT_TRUE(server->WaitForCall([&](const gameserver::ReceivedCall& call) {
+            return call.connectionId == id && call.invocationId == invocationId;
+        }));
+        return future;
+    };
+    auto errorOf = [](std::future<Json>& call) -> std::string {
+        if (call.wait_for(10s) != std::future_status::ready) return "still waiting";
+        try {
+            call.get();
+        } catch (const HubError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+
+    // An answer to a known call that breaks the protocol ends that call; the connection stays.
+    auto both = waitingCall("0");
+    auto numericError = waitingCall("1");
+    ASSERT_TRUE(server->SendRawFrames(id, {R"({"type":3,"invocationId":"0","result":1,"error":"x"})" + RS,
+                                           R"({"type":3,"invocationId":"1","error":5})" + RS}));
+    EXPECT_NE(errorOf(both).find("cannot be read: completion carries both"), std::string::npos);
+    EXPECT_NE(errorOf(numericError).find("cannot be read: member 'error' is not a string"), std::string::npos);
+    EXPECT_EQ(c->Invoke("Test_Add", Json::array({1, 2})).get(), 3);
+    EXPECT_EQ(c->state(), ConnectionState::Connected);
+
+    // One that names no call we can find closes the connection with the protocol error, and the
+    // calls still waiting fail with it: nothing waits for ever.
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a numeric id", R"({"type":3,"invocationId":4,"result":1})", "member 'invocationId' is not a string"},
+        {"200000 levels", R"({"type":3,"invocationId":"4","result":)" + Nested(200'000) + "}", "nested more than"},
+        {"not JSON", "{broken", "not valid JSON"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (c->state() == ConnectionState::Connected) c->Stop();
+        ASSERT_TRUE(server->WaitForOpenConnections(0));
+        ASSERT_EQ(StartError(*c), "");
+        id = OnlyConnectionId();
+        auto waiting = waitingCall("0");
+        std::size_t closes = closed.count();
+        ASSERT_TRUE(server->SendRawFrames(id, {test.answer + RS}));
+        auto error = closed.Wait(closes + 1);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("the server sent a message that cannot be read"), std::string::npos) << *error;
+        EXPECT_NE(error->find(test.why), std::string::npos) << *error;
+        EXPECT_NE(errorOf(waiting).find("closed"), std::string::npos);
+        ASSERT_TRUE(server->WaitForOpenConnections(0));
+    }
 }
 
 TEST_F(HubClientTest, VersionZeroNegotiationAndARedirectWithItsToken) {
@@ -247,7 +312,7 @@ TEST_F(HubClientTest, RefusedStartsFailWithTheReasonAndTheNextStartWorks) {
     EXPECT_EQ(closed.count(), 0u) << "a start that failed was never up, so nothing closed";
 }
 
-TEST_F(HubClientTest, TheOlderServerFamilyAndEndlessRedirectsAreRefusedClearly) {
+TEST_F(HubClientTest, TheOlderServerFamilyEndlessAndUnencryptedRedirectsAreRefusedClearly) {
     server->routes().Add(
         "/Old/negotiate", gameserver::HttpSyncHandler([](const gameserver::HttpRequest&) {
             return gameserver::HttpResponse::Text(
@@ -266,6 +331,23 @@ TEST_F(HubClientTest, TheOlderServerFamilyAndEndlessRedirectsAreRefusedClearly) 
     HubConnection looping(loop);
     EXPECT_NE(StartError(looping).find("redirected more than 100 times"), std::string::npos);
     EXPECT_EQ(asked.load(), 101);
+
+    // Plain http elsewhere than this machine would carry the players' passwords in the clear,
+    // wherever the address came from. Nothing is sent there.
+    HubConnectionOptions quick;
+    quick.requestTimeout = 2s;
+    for (const char* target : {"http://192.0.2.1:5000/GameHub?token=secret", "ws://game.example.com/GameHub"}) {
+        SCOPED_TRACE(target);
+        gameserver::HubFaults faults;
+        faults.redirectUrl = target;
+        server->SetFaults(faults);
+        server->ClearLog();
+        HubConnection redirected(server->hubUrl(), quick);
+        std::string error = StartError(redirected);
+        EXPECT_NE(error.find("plain http is allowed only for a loopback host"), std::string::npos) << error;
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        EXPECT_EQ(server->requests().size(), 1u);
+    }
 }
 
 TEST_F(HubClientTest, AHandshakeWithoutAnswerTimesOut) {
@@ -374,14 +456,28 @@ TEST_F(HubClientTest, PingsGoOutAfterSendSilenceAndServerInvocationsAreAnswered)
     ASSERT_TRUE(server->Invoke(id, "NoSuchEvent", Json::array(), "srv-2"));
     ASSERT_TRUE(server->WaitForCall(
         [](const gameserver::ReceivedCall& call) { return call.type == 3 && call.invocationId == "srv-2"; }));
-    for (const auto& call : server->calls()) {
-        if (call.type != 3) continue;
-        if (call.invocationId == "srv-1") {
-            EXPECT_FALSE(call.error);
-        }
-        if (call.invocationId == "srv-2") {
-            EXPECT_TRUE(call.error);
-        }
+    std::map<std::string, std::optional<std::string>> answers;  // invocation id -> error
+    for (const auto& call : server->calls())
+        if (call.type == 3 && call.invocationId) answers.emplace(*call.invocationId, call.error);
+    ASSERT_TRUE(answers.count("srv-1")) << "the handled invocation was answered";
+    ASSERT_TRUE(answers.count("srv-2")) << "the unhandled invocation was answered";
+    EXPECT_FALSE(answers["srv-1"]);
+    ASSERT_TRUE(answers["srv-2"]);
+    EXPECT_NE(answers["srv-2"]->find("NoSuchEvent"), std::string::npos) << *answers["srv-2"];
+}
+
+TEST_F(HubClientTest, AStopRightBeforeTheProcessEndsStillClosesCleanly) {
+    // As quitting does: stop, then the object goes at once. Several rounds, because a cut close
+    // lost only some of the time.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto c = Client();
+        ASSERT_EQ(StartError(*c), "");
+        std::string id = OnlyConnectionId();
+        c->Stop();
+        c.reset();
+        EXPECT_EQ(server->hub().WaitForSocketEnd(id, 5s), 1000) << "1006 is a cut socket";
+        ASSERT_TRUE(server->WaitForOpenConnections(0));
     }
 }
 

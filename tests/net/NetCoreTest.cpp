@@ -294,6 +294,35 @@ TEST_F(NetCoreTest, ACloseWithOrWithoutErrorIsLoggedAndRetriedAtOnce) {
     EXPECT_EQ(Lines("Connection failed: "), 0u);
 }
 
+// A banner of the menu: nothing but an owner for subscriptions.
+class Banner : public engine::Component {};
+
+TEST_F(NetCoreTest, CloseHandlersRunOnTheMainThreadAndOnlyWhileTheirOwnerLives) {
+    std::vector<std::string> ran;
+    bool offMainThread = false;
+    engine::GameObject* kept = engine::GameObject::Create("banner");
+    engine::GameObject* gone = engine::GameObject::Create("old banner");
+    NetCore::Configure([&] {
+        for (auto [object, name] : {std::pair{kept, "kept"}, std::pair{gone, "gone"}})
+            NetCore::OnDisconnect.Subscribe(object->AddComponent<Banner>(), [&, name = std::string(name)] {
+                offMainThread |= std::this_thread::get_id() != mainThread;
+                ran.push_back(name);
+            });
+    });
+    ASSERT_TRUE(PumpUntil([&] { return log().Contains("[ Connected ]"); }));
+
+    server->Close(ConnectionId());
+    // The close counts the next attempt right after it has queued the handlers: once the count
+    // moves, they wait in the queue, and one owner goes before the main thread gets to them.
+    for (int i = 0; i < 5000 && NetCore::ReconnectAttempt() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(NetCore::ReconnectAttempt(), 1);
+    engine::DestroyImmediate(gone);
+    ASSERT_TRUE(PumpUntil([&] { return !ran.empty(); }));
+    PumpFor(50ms);
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
+    EXPECT_FALSE(offMainThread);
+}
+
 TEST_F(NetCoreTest, ARefusedStartIsRetriedEvery2SecondsUntilTheServerIsBack) {
     uint16_t port = server->port();
     server->Stop();  // connections are refused now

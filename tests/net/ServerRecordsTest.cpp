@@ -1,6 +1,8 @@
 // The server records and their JSON forms.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "net/records/AccountRecords.h"
 #include "net/records/ReplayRecords.h"
 
@@ -80,6 +82,57 @@ TEST(ServerRecordsTest, OnlineMeansActiveLessThanThreeMinutesAgo) {
     EXPECT_TRUE(a.IsOnline());
 }
 
+TEST(ServerRecordsTest, TicksAtTheSixtyFourBitLimitsAreClampedNotOverflowed) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    // 9999-12-31 23:59:59.9999999: 3652059 days of 864e9 ticks, less one tick.
+    constexpr int64_t kLast = 3'652'059LL * 864'000'000'000LL - 1;
+    const int64_t now = 638'000'000'000'000'000;
+    struct Case {
+        int64_t lastActive;
+        bool online;
+    };
+    for (Case c : {Case{kMin, false}, Case{kMin + 1, false}, Case{-1, false}, Case{kMax, true}, Case{kLast, true}}) {
+        AccountData a;
+        a.LastActiveTimeUtcTicks = c.lastActive;
+        EXPECT_EQ(a.IsOnline(now), c.online) << c.lastActive;
+    }
+    AccountData far;
+    far.LastActiveTimeUtcTicks = 0;
+    EXPECT_FALSE(far.IsOnline(kMax));
+    EXPECT_FALSE(far.IsOnline());
+
+    AccountData a;
+    a.SignUpTimeUtcTicks = kMin;
+    a.LastLoginTimeUtcTicks = kMax;
+    a.InGameTimeTicks = kMin;
+    EXPECT_EQ(GameNet::TicksFromInstant(a.SignUpTimeUtc()), 0);
+    EXPECT_EQ(GameNet::TicksFromInstant(a.LastLoginTimeUtc()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::max()), kLast);
+    EXPECT_EQ(GameNet::TicksFromInstant(GameNet::UtcTime::min()), 0);
+    pj::Json out = a.ToJson();
+    EXPECT_EQ(out["signUpTimeUtc"], "0001-01-01T00:00:00Z");
+    EXPECT_EQ(out["lastLoginTimeUtc"], "9999-12-31T23:59:59.9999999Z");
+    // 2^63 ticks are 922337203685.4775808 s: 10675199 days, 2 h 48 min 5 s and the fraction.
+    EXPECT_EQ(out["inGameTime"], "-10675199.02:48:05.4775808");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::max()), "9999-12-31T23:59:59.9999999Z");
+    EXPECT_EQ(platform::serial::FormatIso8601(GameNet::UtcTime::min()), "0001-01-01T00:00:00Z");
+}
+
+TEST(ServerRecordsTest, AnAccountWrittenOutNeverCarriesAPassword) {
+    AccountData a = AccountData::FromJson(
+        pj::Parse(R"({"nick":"Ann","password":"hunter2","friends":[{"nick":"Bo","password":"letmein"}]})"));
+    OperationMessage m(OperationMessage::OperationType::Success, "LoggedIn");
+    m.Account = std::make_shared<AccountData>(a);
+    for (const pj::Json& written : {a.ToJson(), m.ToJson()}) {
+        std::string text = pj::Dump(written);
+        EXPECT_EQ(text.find("password"), std::string::npos) << text;
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("letmein"), std::string::npos) << text;
+    }
+    EXPECT_NE(pj::Dump(a.ToJson()).find("\"Bo\""), std::string::npos);
+}
+
 TEST(ServerRecordsTest, AnAccountReadWithoutListsHasEmptyFriendsAndNoPurchases) {
     AccountData a = AccountData::FromJson(pj::Parse(R"({"nick":"Ann","coins":-1,"role":1})"));
     EXPECT_EQ(a.Nick, "Ann");
@@ -129,7 +182,6 @@ TEST(ServerRecordsTest, AnAccountIsWrittenInDeclarationOrderWithComputedMembers)
     for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id",
                                               "nick",
-                                              "password",
                                               "email",
                                               "role",
                                               "friends",
@@ -199,14 +251,25 @@ TEST(ServerRecordsTest, MalformedMembersAreErrorsThatNameThem) {
     EXPECT_THROW(ReplayData::FromJson(pj::Parse(R"({"grade":7})")), pj::JsonError);
 }
 
+// `levels` records inside each other: {"<member>":[{"<member>":[ ... ]}]}, built in place, since
+// the parse refuses text this deep before any record reader would see it.
+pj::Json NestedRecords(int levels, const std::vector<std::string>& path) {
+    pj::Json value = pj::Json::object();
+    for (int i = 0; i < levels; ++i) {
+        pj::Json outer = pj::Json::object();
+        pj::Json* at = &outer;
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) at = &((*at)[path[k]] = pj::Json::object());
+        (*at)[path.back()] = pj::Json::array();
+        (*at)[path.back()].push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
 TEST(ServerRecordsTest, DeeplyNestedRecordsAreRefusedNotFollowed) {
-    std::string friends, maps;
-    for (int i = 0; i < 10000; ++i) friends += R"({"friends":[)";
-    for (int i = 0; i < 10000; ++i) friends += "]}";
-    EXPECT_THROW(AccountData::FromJson(pj::Parse(friends)), pj::JsonError);
-    for (int i = 0; i < 5000; ++i) maps += R"({"map":{"replays":[)";
-    for (int i = 0; i < 5000; ++i) maps += "]}}";
-    EXPECT_THROW(ReplayData::FromJson(pj::Parse(maps)), pj::JsonError);
+    EXPECT_THROW(AccountData::FromJson(NestedRecords(10'000, {"friends"})), pj::JsonError);
+    EXPECT_THROW(ReplayData::FromJson(NestedRecords(10'000, {"map", "replays"})), pj::JsonError);
+    EXPECT_NO_THROW(AccountData::FromJson(NestedRecords(60, {"friends"})));
     std::string fine = R"({"friends":[{"friends":[{"nick":"Cy"}]}]})";
     EXPECT_EQ(AccountData::FromJson(pj::Parse(fine)).Friends[0].Friends[0].Nick, "Cy");
 }

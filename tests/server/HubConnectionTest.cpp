@@ -167,10 +167,20 @@ TEST_F(HubConnectionTest, StreamingIsRefusedWithAnError) {
     EXPECT_TRUE(m[0].contains("error"));
 }
 
+// `levels` arrays inside each other around `inner`.
+std::string Nested(int levels, const std::string& inner = "1") {
+    return std::string(levels, '[') + inner + std::string(levels, ']');
+}
+
 TEST_F(HubConnectionTest, UnreadableMessagesCloseTheConnectionWithAnError) {
-    for (const std::string bad :
-         {"{\"type\":1,", "[1,2]", R"({"target":"x"})", R"({"type":1,"target":"X"})", R"({"type":"1"})"}) {
-        SCOPED_TRACE(bad);
+    // The last two are nested 200000 levels deep: a completion, and a call whose arguments the
+    // call log would copy.
+    for (const std::string& bad :
+         {std::string("{\"type\":1,"), std::string("[1,2]"), std::string(R"({"target":"x"})"),
+          std::string(R"({"type":1,"target":"X"})"), std::string(R"({"type":"1"})"),
+          R"({"type":3,"invocationId":"s1","result":)" + Nested(200'000) + "}",
+          R"({"type":1,"invocationId":"1","target":"Test_Echo","arguments":)" + Nested(200'000) + "}"}) {
+        SCOPED_TRACE(bad.substr(0, 60));
         Fresh();
         Handshake();
         connection->Receive(bad + RS, t0);
@@ -182,6 +192,37 @@ TEST_F(HubConnectionTest, UnreadableMessagesCloseTheConnectionWithAnError) {
         EXPECT_TRUE(connection->closed());
         EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "cannot read"));
     }
+}
+
+TEST_F(HubConnectionTest, ValuesUpToTheNestingLimitAreServedAndDeeperOnesNamed) {
+    Handshake();
+    // The message object and the arguments array are two levels of the 128.
+    std::string deepest = Nested(126);
+    connection->Receive(R"({"type":1,"invocationId":"1","target":"Test_Echo","arguments":[)" + deepest + "]}" + RS, t0);
+    auto m = transport.Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(platform::json::Dump(m[0]["result"]), deepest);
+
+    connection->Receive(R"({"type":1,"invocationId":"2","target":"Test_Echo","arguments":[)" + Nested(127) + "]}" + RS,
+                        t0);
+    m = transport.Messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1]["type"], 7);
+    EXPECT_NE(m[1].value("error", "").find("nested more than 128 levels"), std::string::npos) << m[1].dump();
+    EXPECT_TRUE(connection->closed());
+}
+
+TEST_F(HubConnectionTest, ALongMessageInSmallFramesIsSearchedOnce) {
+    Handshake();
+    std::string text(1 << 20, 'x');
+    std::string message = R"({"type":1,"invocationId":"9","target":"Test_Echo","arguments":[")" + text + "\"]}" + RS;
+    std::size_t before = connection->bytesSearched();
+    for (std::size_t at = 0; at < message.size(); at += 1024) connection->Receive(message.substr(at, 1024), t0);
+    // Searching the kept tail again with every frame would look through about 512 MiB here.
+    EXPECT_EQ(connection->bytesSearched() - before, message.size());
+    auto m = transport.Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]["result"], text);
 }
 
 TEST_F(HubConnectionTest, PingsGoOutAfterTheKeepAliveOfSilenceOnly) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,7 @@ void AudioPlayback::setClip(AudioClipPtr clip) {
     voice_.playing = false;
     voice_.position = 0.0;
     paused_ = false;
+    Jumped();
 }
 
 AudioClipPtr AudioPlayback::clip() const {
@@ -28,6 +30,7 @@ void AudioPlayback::Play() {
     std::lock_guard lock(mixer_.mutex());
     if (!voice_.clip) return;
     if (voice_.playing && !paused_) voice_.position = 0.0;
+    if (!paused_) Jumped();
     voice_.playing = true;
     paused_ = false;
     playedToEnd_ = false;
@@ -36,11 +39,13 @@ void AudioPlayback::Play() {
 void AudioPlayback::Pause() {
     std::lock_guard lock(mixer_.mutex());
     if (voice_.playing) paused_ = true;
+    mixKnown_ = false;
 }
 
 void AudioPlayback::UnPause() {
     std::lock_guard lock(mixer_.mutex());
     paused_ = false;
+    mixKnown_ = false;
 }
 
 void AudioPlayback::Stop() {
@@ -49,6 +54,7 @@ void AudioPlayback::Stop() {
     voice_.position = 0.0;
     paused_ = false;
     oneShots_.clear();
+    Jumped();
 }
 
 bool AudioPlayback::isPlaying() const {
@@ -69,7 +75,43 @@ bool AudioPlayback::playedToEnd() const {
 float AudioPlayback::time() const {
     std::lock_guard lock(mixer_.mutex());
     if (!voice_.clip) return 0.0f;
-    return static_cast<float>(voice_.position / voice_.clip->frequency());
+    return static_cast<float>(PositionLocked() / voice_.clip->frequency());
+}
+
+double AudioPlayback::PositionLocked() const {
+    double position = voice_.position;
+    if (!voice_.clip || !voice_.playing) return position;
+    const bool forwards = mixStep_ >= 0.0;
+    std::optional<double> playing;
+    if (mixKnown_ && !paused_) playing = mixer_.PlayingFrameLocked();
+    if (playing) {
+        // Where the device is in the last buffer, or up to one buffer past it when the next
+        // callback is late; the buffer before it when the callback came early.
+        const double frames = static_cast<double>(mixFrames_);
+        const double ahead = std::clamp(*playing - static_cast<double>(mixFirstFrame_), -frames, 2.0 * frames);
+        position = mixPosition_ + mixStep_ * ahead;
+        const double length = static_cast<double>(voice_.clip->samples());
+        if (voice_.loop && length > 0.0) {
+            position = std::fmod(position, length);
+            if (position < 0.0) position += length;
+            readKnown_ = false;
+            return position;
+        }
+        position = std::clamp(position, 0.0, length);
+    } else if (!readKnown_) {
+        return position;
+    }
+    // Between jumps a read never goes back, also when a pause freezes the position a little
+    // behind a read that ran ahead of the last buffer.
+    if (readKnown_) position = forwards ? std::max(position, lastRead_) : std::min(position, lastRead_);
+    readKnown_ = true;
+    lastRead_ = position;
+    return position;
+}
+
+void AudioPlayback::Jumped() {
+    mixKnown_ = false;
+    readKnown_ = false;
 }
 
 void AudioPlayback::setTime(float seconds) {
@@ -77,17 +119,19 @@ void AudioPlayback::setTime(float seconds) {
     if (!voice_.clip) return;
     const double length = static_cast<double>(voice_.clip->samples());
     voice_.position = std::clamp(static_cast<double>(seconds) * voice_.clip->frequency(), 0.0, length);
+    Jumped();
 }
 
 std::size_t AudioPlayback::timeSamples() const {
     std::lock_guard lock(mixer_.mutex());
-    return static_cast<std::size_t>(voice_.position);
+    return static_cast<std::size_t>(PositionLocked());
 }
 
 void AudioPlayback::setTimeSamples(std::size_t frames) {
     std::lock_guard lock(mixer_.mutex());
     if (!voice_.clip) return;
     voice_.position = static_cast<double>(std::min(frames, voice_.clip->samples()));
+    Jumped();
 }
 
 float AudioPlayback::pitch() const {
@@ -97,7 +141,10 @@ float AudioPlayback::pitch() const {
 
 void AudioPlayback::setPitch(float pitch) {
     std::lock_guard lock(mixer_.mutex());
-    pitch_ = std::isfinite(pitch) ? pitch : 0.0f;
+    const float next = std::isfinite(pitch) ? pitch : 0.0f;
+    // Turning round: reads may go back from now on.
+    if ((next < 0.0f) != (pitch_ < 0.0f)) readKnown_ = false;
+    pitch_ = next;
 }
 
 float AudioPlayback::volume() const {
@@ -139,6 +186,7 @@ void AudioPlayback::PlayOneShot(AudioClipPtr clip, float volumeScale) {
 
 void AudioPlayback::Render(float* out, std::size_t frames, int channels, int rate) {
     const bool mainPlays = voice_.playing && !paused_;
+    if (!mainPlays) mixKnown_ = false;
     if (!mainPlays && oneShots_.empty()) {
         if (silentFrames_ < kHistoryFrames || historyChannels_ != channels) {
             scratch_.assign(frames * static_cast<std::size_t>(channels), 0.0f);
@@ -147,9 +195,19 @@ void AudioPlayback::Render(float* out, std::size_t frames, int channels, int rat
         return;
     }
     scratch_.assign(frames * static_cast<std::size_t>(channels), 0.0f);
+    mixKnown_ = false;
+    if (mainPlays && voice_.clip) {
+        mixFirstFrame_ = mixer_.mixedFrames();
+        mixPosition_ = voice_.position;
+        mixStep_ = static_cast<double>(pitch_) * voice_.clip->frequency() / static_cast<double>(rate);
+        mixFrames_ = frames;
+        mixKnown_ = true;
+    }
     if (mainPlays &&
-        voice_.Render(scratch_.data(), frames, channels, rate, pitch_, volume_) == AudioVoice::Outcome::ReachedEnd)
+        voice_.Render(scratch_.data(), frames, channels, rate, pitch_, volume_) == AudioVoice::Outcome::ReachedEnd) {
         playedToEnd_ = true;
+        Jumped();
+    }
     for (OneShot& shot : oneShots_)
         shot.voice.Render(scratch_.data(), frames, channels, rate, pitch_, volume_ * shot.volumeScale);
     std::erase_if(oneShots_, [](const OneShot& shot) { return !shot.voice.playing; });

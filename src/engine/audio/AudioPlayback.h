@@ -7,6 +7,7 @@
 // a muted source stays silent yet keeps a spectrum (the game analyses a muted copy of a song).
 // While the source plays nothing, its recent output is silence.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -44,7 +45,9 @@ public:
     bool playedToEnd() const;
 
     // Seconds into the clip. Setting clamps into [0, length]; at the length a non-looping clip ends
-    // at the next mix.
+    // at the next mix. On a mixer with a playback clock a playing source reads the position being
+    // played now, moving on between two buffers and never going back, except by a jump (setting the
+    // time, playing from the start, stopping, a new clip, the end of the clip, a loop).
     float time() const;
     void setTime(float seconds);
     // Position in frames of the clip.
@@ -86,6 +89,10 @@ private:
     // Copies the last `count` samples of `channel` into `out`; needs the lock.
     void CopyHistory(float* out, std::size_t count, int channel) const;
     void AppendHistory(const float* frames, std::size_t count, int channels);
+    // The clip position in frames as time() reads it; needs the lock.
+    double PositionLocked() const;
+    // The source's position moved by a jump, or stands: reads start again from the exact position.
+    void Jumped();
 
     AudioMixer& mixer_;
     AudioVoice voice_;
@@ -95,6 +102,16 @@ private:
     bool mute_ = false;
     bool paused_ = false;
     bool playedToEnd_ = false;
+
+    // The last buffer of the main clip, for reading the position between buffers.
+    bool mixKnown_ = false;
+    std::uint64_t mixFirstFrame_ = 0;  // output frame of the buffer's start
+    double mixPosition_ = 0.0;         // clip position at that frame
+    double mixStep_ = 0.0;             // clip frames per output frame
+    std::size_t mixFrames_ = 0;
+    // The last position read, so that reads never go back between jumps.
+    mutable bool readKnown_ = false;
+    mutable double lastRead_ = 0.0;
 
     std::vector<float> history_;  // ring of kHistoryFrames interleaved frames
     int historyChannels_ = 0;

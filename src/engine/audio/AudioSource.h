@@ -27,6 +27,8 @@ public:
     void UnPause() { playback_->UnPause(); }
     void Stop() { playback_->Stop(); }
     bool isPlaying() const { return playback_->isPlaying(); }
+    // Paused by Pause (not stopped): UnPause goes on from here.
+    bool isPaused() const { return playback_->isPaused(); }
     bool playedToEnd() const { return playback_->playedToEnd(); }
 
     float time() const { return playback_->time(); }

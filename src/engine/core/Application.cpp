@@ -4,14 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
 
+#include "engine/core/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticServices.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -26,6 +23,7 @@ struct State {
     int targetFps = -1;
     Application::Autorotation autorotation;
     std::string lastUrl;
+    Backend* backend = nullptr;
     std::vector<std::function<void()>> quitListeners;
     std::atomic<bool> quitting{false};
     std::mutex quitMutex;
@@ -38,9 +36,8 @@ State& S() {
 
 std::string DefaultDataPath() {
     if (const char* dir = std::getenv("KORVANE_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/korvane";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/korvane";
-    return "korvane-data";
+    if (S().backend) return S().backend->PersistentDataFolder();
+    return DesktopDataFolder();
 }
 
 std::string LanguageFromLocale() {
@@ -115,21 +112,18 @@ void Application::SetTargetFrameRate(int fps) { S().targetFps = fps; }
 
 void Application::OpenURL(const std::string& url) {
     S().lastUrl = url;
-    if (std::getenv("KORVANE_NO_OPEN_URL")) {
+    if (S().backend)
+        S().backend->OpenUrl(url);
+    else
         Log::Info("engine", "Open URL: " + url);
-        return;
-    }
-    pid_t pid = 0;
-    char program[] = "xdg-open";
-    std::string arg = url;
-    char* argv[] = {program, arg.data(), nullptr};
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-        Log::Warning("engine", "Cannot open URL " + url + ": xdg-open is not available");
-        return;
-    }
-    // The opener detaches quickly; do not leave a zombie behind.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+}
+
+void Application::UseBackend(Backend* backend) { S().backend = backend; }
+
+std::string DesktopDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/korvane";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/korvane";
+    return "korvane-data";
 }
 
 const std::string& Application::lastOpenedURL() { return S().lastUrl; }
@@ -161,6 +155,7 @@ void Application::ResetForTests() {
     s.targetFps = -1;
     s.autorotation = Autorotation{};
     s.lastUrl.clear();
+    s.backend = nullptr;
     {
         std::lock_guard lock(s.quitMutex);
         s.quitListeners.clear();

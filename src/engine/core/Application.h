@@ -5,14 +5,16 @@
 
 namespace engine {
 
+class Backend;
+
 enum class NetworkReachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
 enum class ScreenOrientation { Portrait, Landscape };
 
 class Application {
 public:
     // The persistent data folder, without a trailing "/": the game appends "/ssave.txt" and the like.
-    // KORVANE_DATA_DIR overrides it; otherwise $XDG_DATA_HOME/korvane or ~/.local/share/korvane.
-    // The folder is created on first use.
+    // KORVANE_DATA_DIR overrides it; otherwise the backend's folder for the platform (on a Linux
+    // desktop $XDG_DATA_HOME/korvane or ~/.local/share/korvane). The folder is created on first use.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
 
@@ -47,6 +49,8 @@ public:
 
     // Opening a URL asks the desktop (xdg-open) with the URL as one argument, never through a shell.
     static void OpenURL(const std::string& url);
+    // The backend that answers the data folder and open-URL (set by the app before its first frame).
+    static void UseBackend(Backend* backend);
     static const std::string& lastOpenedURL();
 
     // Quit notification: listeners run once, in the order they were added, when the game quits.

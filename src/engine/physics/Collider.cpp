@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -20,7 +21,14 @@ void Collider::OnEnable() { Physics::Register(this); }
 void Collider::OnDisable() { Physics::Unregister(this); }
 
 std::optional<physics::SurfaceHit> BoxCollider::Intersect(const Ray& ray) const {
-    return physics::RayBox(ray, transform()->localToWorldMatrix(), center, size);
+    const Matrix4x4 localToWorld = transform()->localToWorldMatrix();
+    // Compared bit for bit: a placement that merely reads differently (-0, NaN) is worked out anew.
+    if (!cacheValid_ || std::memcmp(localToWorld.m, cachedLocalToWorld_.m, sizeof localToWorld.m) != 0) {
+        cachedLocalToWorld_ = localToWorld;
+        cachedWorldToLocal_ = localToWorld.inverse();
+        cacheValid_ = true;
+    }
+    return physics::RayBoxInLocalSpace(ray, cachedWorldToLocal_, center, size);
 }
 
 float SphereCollider::worldRadius() const { return std::fabs(radius) * MaxAbs(transform()->lossyScale()); }

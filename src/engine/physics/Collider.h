@@ -30,6 +30,13 @@ public:
     Vector3 center;
     Vector3 size = Vector3::one();
     std::optional<physics::SurfaceHit> Intersect(const Ray& ray) const override;
+
+private:
+    // A saber casts several rays a frame at every box; the box's inverse placement is worked out
+    // once for as long as its placement stays the same.
+    mutable Matrix4x4 cachedLocalToWorld_;
+    mutable Matrix4x4 cachedWorldToLocal_;
+    mutable bool cacheValid_ = false;
 };
 
 class SphereCollider : public Collider {

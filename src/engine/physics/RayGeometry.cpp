@@ -6,7 +6,11 @@
 namespace engine::physics {
 
 std::optional<SurfaceHit> RayBox(const Ray& ray, const Matrix4x4& localToWorld, Vector3 center, Vector3 size) {
-    const Matrix4x4 worldToLocal = localToWorld.inverse();
+    return RayBoxInLocalSpace(ray, localToWorld.inverse(), center, size);
+}
+
+std::optional<SurfaceHit> RayBoxInLocalSpace(const Ray& ray, const Matrix4x4& worldToLocal, Vector3 center,
+                                             Vector3 size) {
     // The direction is carried over without normalising, so the ray parameter stays the world
     // distance whatever the box's scale.
     const Vector3 o = worldToLocal.MultiplyPoint3x4(ray.origin) - center;

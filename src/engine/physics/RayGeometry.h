@@ -18,6 +18,9 @@ struct SurfaceHit {
 // A box of `size` around `center` in the local space of `localToWorld` (which may rotate and scale
 // the box, also unevenly).
 std::optional<SurfaceHit> RayBox(const Ray& ray, const Matrix4x4& localToWorld, Vector3 center, Vector3 size);
+// The same with the inverse placement given, for a caller that keeps it between casts.
+std::optional<SurfaceHit> RayBoxInLocalSpace(const Ray& ray, const Matrix4x4& worldToLocal, Vector3 center,
+                                             Vector3 size);
 std::optional<SurfaceHit> RaySphere(const Ray& ray, Vector3 worldCenter, float worldRadius);
 // A capsule: the segment from a to b swept by a sphere of `radius`.
 std::optional<SurfaceHit> RayCapsule(const Ray& ray, Vector3 a, Vector3 b, float radius);

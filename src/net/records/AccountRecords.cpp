@@ -56,7 +56,8 @@ constexpr int64_t kOnlineWindowTicks = 3 * 60 * GameNet::kTicksPerSecond;
 }
 
 bool AccountData::IsOnline(int64_t nowUtcTicks) const {
-    return nowUtcTicks - LastActiveTimeUtcTicks < kOnlineWindowTicks;
+    return GameNet::ClampInstantTicks(nowUtcTicks) - GameNet::ClampInstantTicks(LastActiveTimeUtcTicks) <
+           kOnlineWindowTicks;
 }
 
 float AccountData::Accuracy() const {
@@ -69,7 +70,6 @@ Json AccountData::ToJson() const {
     Json out = Json::object();
     out["id"] = Id;
     out["nick"] = Nick;
-    out["password"] = Password;
     out["email"] = Email;
     out["role"] = static_cast<int32_t>(Role);
     out["friends"] = GameNet::ListJson(Friends);

@@ -57,7 +57,7 @@ class AccountData {
 public:
     int32_t Id = 0;
     std::string Nick;
-    std::string Password;  // the game never reads it; the server need not fill it
+    std::string Password;  // the game never reads it; never written out, so no reply carries it
     std::string Email;
     AccountRole Role = AccountRole::Player;
     std::vector<AccountData> Friends;

@@ -2,6 +2,7 @@
 // What the server records share in their JSON form: ticks of 100 ns since 0001-01-01 as the
 // server counts time, their text forms for the computed members, single-precision numbers written
 // with the digits a reader of the float expects, the nesting guard and the list members.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,11 @@ inline UtcTime InstantFromTicks(int64_t ticksSinceYearOne) {
     return platform::serial::FromTicksSinceYearOne(ticksSinceYearOne);
 }
 inline int64_t TicksFromInstant(UtcTime instant) { return platform::serial::TicksSinceYearOne(instant); }
+// Ticks since 0001-01-01 clamped to the instants the server can hold; differences of two such
+// values never overflow, whatever the server sent.
+inline int64_t ClampInstantTicks(int64_t ticksSinceYearOne) {
+    return std::clamp<int64_t>(ticksSinceYearOne, 0, platform::serial::kLastDateTicks);
+}
 int64_t UtcNowTicks();
 
 // "d.hh:mm:ss.fffffff" with the day count and the fraction only when not zero ("00:01:30").

@@ -1,5 +1,6 @@
 #include "platform/serial/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 
@@ -29,6 +30,7 @@ bool Take(std::string_view& text, char c) {
 
 std::string FormatIso8601(DateTime time) {
     using namespace std::chrono;
+    time = std::clamp(time, kNoDate, kLastDate);
     auto days = floor<std::chrono::days>(time);
     year_month_day ymd(days);
     hh_mm_ss<Ticks> hms(time - days);
@@ -58,8 +60,7 @@ std::optional<DateTime> ParseUnchecked(std::string_view text);
 std::optional<DateTime> ParseIso8601(std::string_view text) {
     using namespace std::chrono;
     auto time = ParseUnchecked(text);
-    constexpr DateTime kLast{sys_days{year{9999} / 12 / 31}.time_since_epoch() + days{1} - Ticks{1}};
-    if (!time || *time < kNoDate || *time > kLast) return std::nullopt;
+    if (!time || *time < kNoDate || *time > kLastDate) return std::nullopt;
     return time;
 }
 

@@ -13,12 +13,23 @@ using DateTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
 
 // The value of a date nobody set, as .NET has it: 0001-01-01 00:00.
 inline constexpr DateTime kNoDate{std::chrono::sys_days{std::chrono::year{1} / 1 / 1}.time_since_epoch()};
+// The last instant .NET can hold: 9999-12-31 23:59:59.9999999.
+inline constexpr DateTime kLastDate{std::chrono::sys_days{std::chrono::year{9999} / 12 / 31}.time_since_epoch() +
+                                    std::chrono::days{1} - Ticks{1}};
+inline constexpr int64_t kLastDateTicks = (kLastDate - kNoDate).count();
 
-// Dates as counted in ticks since 0001-01-01 (a .NET DateTime's ticks), and back.
-constexpr DateTime FromTicksSinceYearOne(int64_t ticks) { return kNoDate + Ticks(ticks); }
-constexpr int64_t TicksSinceYearOne(DateTime time) { return (time - kNoDate).count(); }
+// Dates as counted in ticks since 0001-01-01 (a .NET DateTime's ticks), and back. Both clamp into
+// [kNoDate, kLastDate], the dates .NET can hold: tick counts from outside may be anything, and the
+// sums near the 64-bit limits would overflow.
+constexpr DateTime FromTicksSinceYearOne(int64_t ticks) {
+    return kNoDate + Ticks(ticks < 0 ? 0 : ticks > kLastDateTicks ? kLastDateTicks : ticks);
+}
+constexpr int64_t TicksSinceYearOne(DateTime time) {
+    return time < kNoDate ? 0 : time > kLastDate ? kLastDateTicks : (time - kNoDate).count();
+}
 
-// "2024-05-01T12:30:00.25Z" (fraction only as long as needed), always in UTC.
+// "2024-05-01T12:30:00.25Z" (fraction only as long as needed), always in UTC. Times outside
+// [kNoDate, kLastDate] are written as the nearer of the two.
 std::string FormatIso8601(DateTime time);
 
 // "YYYY-MM-DD", optionally followed by "T" or " " and "hh:mm[:ss[.fraction]]" and a zone ("Z" or

@@ -26,12 +26,52 @@ float AsFloat(const Json& value, std::string_view context) { return static_cast<
 
 }  // namespace
 
+namespace {
+
+// The library's own tree builder, stopped at the first level too many, before the value exists
+// anywhere but in the half-built tree (which the library frees without recursing).
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit DepthLimitedBuilder(Json& root) : Base(root, true) {}
+
+    bool start_object(std::size_t elements) {
+        Enter();
+        return Base::start_object(elements);
+    }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements) {
+        Enter();
+        return Base::start_array(elements);
+    }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+
+private:
+    void Enter() {
+        if (++depth_ > kMaxParseDepth)
+            throw JsonError("malformed JSON: arrays and objects are nested more than " +
+                            std::to_string(kMaxParseDepth) + " levels deep");
+    }
+    int depth_ = 0;
+};
+
+}  // namespace
+
 Json Parse(std::string_view text) {
+    Json root;
+    DepthLimitedBuilder builder(root);
     try {
-        return Json::parse(text.begin(), text.end());
+        Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(std::string("malformed JSON: ") + e.what());
     }
+    return root;
 }
 
 std::string Dump(const Json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }

@@ -21,7 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses text; throws JsonError with the parser's message on malformed input.
+// Values nested deeper than this are refused while they are parsed: copying, comparing or
+// writing a value walks it recursively, so a deep one from outside would run the stack out.
+inline constexpr int kMaxParseDepth = 128;
+
+// Parses text; throws JsonError with the parser's message on malformed input, and for arrays and
+// objects nested more than kMaxParseDepth levels deep. Every JSON text from outside comes through
+// here.
 Json Parse(std::string_view text);
 
 // Serialises without indentation; invalid UTF-8 in strings is replaced, never thrown.

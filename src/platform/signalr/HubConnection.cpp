@@ -9,6 +9,20 @@ namespace platform::signalr {
 
 namespace {
 std::string Describe(const error_code& ec) { return ec.message(); }
+
+// How long a stop waits for the close handshake; past the close guard, so only a stuck thread
+// makes it run out.
+constexpr std::chrono::milliseconds kCloseGuard{2000};
+constexpr std::chrono::milliseconds kStopWait{3000};
+
+void EndCall(const InvokeCallback& done, InvokeResult result) {
+    if (!done) return;
+    try {
+        done(std::move(result));
+    } catch (const std::exception& e) {
+        engine::Log::Error("hub", std::string("Hub client: a call's completion handler failed: ") + e.what());
+    }
+}
 }  // namespace
 
 std::string DescribeError(std::exception_ptr error) {
@@ -174,7 +188,7 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
     try {
         message = DecodeMessage(record);
     } catch (const std::exception& e) {
-        engine::Log::Warning("hub", std::string("Hub client: dropped a malformed message: ") + e.what());
+        UnreadableMessage(s, record, e.what());
         return;
     }
     switch (message.type) {
@@ -193,14 +207,7 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
             InvokeResult result;
             result.error = message.error;
             if (message.hasResult) result.result = std::move(message.result);
-            if (done) {
-                try {
-                    done(std::move(result));
-                } catch (const std::exception& e) {
-                    engine::Log::Error("hub",
-                                       std::string("Hub client: a call's completion handler failed: ") + e.what());
-                }
-            }
+            EndCall(done, std::move(result));
             break;
         }
         case int(MessageType::Ping):
@@ -220,6 +227,28 @@ void HubConnection::Impl::HandleRecord(const std::shared_ptr<Session>& s, const 
         default:
             break;  // a message type from a newer server: skipped on purpose
     }
+}
+
+// A broken answer to a call we know ends that call with the reason. Anything else that cannot be
+// read may have been any message, an answer among them, so the conversation cannot be trusted
+// any more: the connection closes with the protocol error, which fails every pending call.
+void HubConnection::Impl::UnreadableMessage(const std::shared_ptr<Session>& s, const std::string& record,
+                                            const std::string& why) {
+    if (auto id = CompletionIdOf(record)) {
+        auto it = s->pending.find(*id);
+        if (it != s->pending.end()) {
+            engine::Log::Warning("hub", "Hub client: the answer to call " + *id + " cannot be read: " + why);
+            InvokeCallback done = std::move(it->second);
+            s->pending.erase(it);
+            InvokeResult result;
+            result.error = "the server's answer cannot be read: " + why;
+            EndCall(done, std::move(result));
+            return;
+        }
+    }
+    engine::Log::Error(
+        "hub", "Hub client: the server sent a message that cannot be read (" + why + "); closing the connection");
+    Finish(s, std::make_exception_ptr(HubError("the server sent a message that cannot be read: " + why)), false);
 }
 
 void HubConnection::Impl::HandleInvocation(const std::shared_ptr<Session>& s, HubMessage& message) {
@@ -347,7 +376,7 @@ void HubConnection::Impl::Finish(const std::shared_ptr<Session>& s, std::excepti
             s->writing = true;
             asio::co_spawn(io, WriteLoop(s), asio::detached);
         }
-        s->closeGuardTimer.expires_after(std::chrono::seconds(2));
+        s->closeGuardTimer.expires_after(kCloseGuard);
         s->closeGuardTimer.async_wait([s](error_code ec) {
             if (!ec) s->CloseTransport();
         });
@@ -356,14 +385,9 @@ void HubConnection::Impl::Finish(const std::shared_ptr<Session>& s, std::excepti
     auto calls = std::move(s->pending);
     s->pending.clear();
     for (auto& [id, done] : calls) {
-        if (!done) continue;
         InvokeResult result;
         result.error = "the call was cancelled because the hub connection closed";
-        try {
-            done(std::move(result));
-        } catch (const std::exception& e) {
-            engine::Log::Error("hub", std::string("Hub client: a call's completion handler failed: ") + e.what());
-        }
+        EndCall(done, std::move(result));
     }
 
     ClosedCallback closedCallback;
@@ -458,9 +482,24 @@ void HubConnection::Stop() {
         ++impl_->generation;
         impl_->state = ConnectionState::Disconnected;
     }
-    impl_->Post([impl = impl_.get()] {
-        if (auto s = impl->session) impl->Finish(s, nullptr, true);
+    auto socketClosed = std::make_shared<std::promise<void>>();
+    std::future<void> closedFuture = socketClosed->get_future();
+    impl_->Post([impl = impl_.get(), socketClosed] {
+        auto s = impl->session;
+        if (!s) {
+            socketClosed->set_value();
+            return;
+        }
+        impl->Finish(s, nullptr, true);
+        if (s->transportClosed)
+            socketClosed->set_value();
+        else
+            s->closeWaiters.push_back(socketClosed);
     });
+    // A process that exits right after the stop (quitting does) would otherwise cut the close
+    // handshake, and the server would see a connection lost (1006) instead of a goodbye (1000).
+    // The close guard of Finish bounds the wait; from a callback on our own thread there is none.
+    if (impl_->thread.get_id() != std::this_thread::get_id()) closedFuture.wait_for(kStopWait);
 }
 
 ConnectionState HubConnection::state() const { return impl_->state.load(); }

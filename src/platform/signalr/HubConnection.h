@@ -70,8 +70,12 @@ public:
     void Start(StartCallback done);
     // The same as a future (tests, tools, benchmarks).
     std::future<void> Start();
-    // Closes without waiting: the state is Disconnected on return, a start under way fails, pending
-    // calls fail, and the closed callback runs (without error) if the connection had been up.
+    // Closes: the state is Disconnected on return, a start under way fails at once, pending calls
+    // fail, and the closed callback runs (without error) if the connection had been up. Waits
+    // until the socket has closed, so that the goodbye and the close handshake reach the server
+    // even when the process exits right after: at once for a start under way, at most the 2 s
+    // close guard for a peer that does not answer or a send that hangs, and not at all when called
+    // from one of the connection's own callbacks.
     void Stop();
 
     ConnectionState state() const;

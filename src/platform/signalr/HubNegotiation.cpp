@@ -78,7 +78,13 @@ asio::awaitable<std::pair<HubUrl, std::string>> HubConnection::Impl::Negotiate(s
                            std::to_string(response.result_int()) + " " + std::string(response.reason()));
         NegotiateReply reply = DecodeNegotiateReply(response.body());
         if (!reply.redirectUrl.empty()) {
-            hub = ParseHubUrl(reply.redirectUrl);
+            HubUrl next = ParseHubUrl(reply.redirectUrl);
+            // The address alone: a redirect's query may carry a secret.
+            if (!IsAllowedHubUrl(next))
+                throw HubError("negotiation with " + hub.hostHeader() + hub.path +
+                               " was redirected to the unencrypted " + next.hostHeader() + next.path +
+                               ", which is refused: " + kPlainHttpRefused);
+            hub = std::move(next);
             if (!reply.accessToken.empty()) *accessToken = reply.accessToken;
             continue;
         }

@@ -122,6 +122,22 @@ HubMessage DecodeMessage(std::string_view record) {
     return message;
 }
 
+std::optional<std::string> CompletionIdOf(std::string_view record) {
+    Json object;
+    try {
+        object = platform::json::Parse(record);
+    } catch (const platform::json::JsonError&) {
+        return std::nullopt;
+    }
+    if (!object.is_object()) return std::nullopt;
+    const Json* type = Member(object, "type");
+    const Json* id = Member(object, "invocationId");
+    if (!type || !type->is_number_integer() || type->get<int64_t>() != int64_t(MessageType::Completion))
+        return std::nullopt;
+    if (!id || !id->is_string()) return std::nullopt;
+    return id->get<std::string>();
+}
+
 std::optional<std::string> DecodeHandshakeAnswer(std::string_view record) {
     Json object = ParseObject(record, "handshake answer");
     if (Member(object, "type")) throw HubError("expected a handshake answer but received a hub message");

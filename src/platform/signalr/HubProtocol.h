@@ -67,6 +67,10 @@ private:
 // unknown type decodes with only `type` set, so the caller can skip it.
 HubMessage DecodeMessage(std::string_view record);
 
+// The invocation id of a record that is a completion whose id is a string, even when the rest of
+// it cannot be decoded: the client then fails that one call instead of leaving it waiting.
+std::optional<std::string> CompletionIdOf(std::string_view record);
+
 // The server's answer to the handshake: empty when it accepted, else the reason for refusing.
 // Throws HubError when the record is not a handshake answer at all.
 std::optional<std::string> DecodeHandshakeAnswer(std::string_view record);

@@ -20,9 +20,12 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "platform/signalr/HubConnection.h"
@@ -76,9 +79,16 @@ struct Session : std::enable_shared_from_this<Session> {
         return f(*plain);
     }
 
+    // Stops that wait for the socket to be closed (see HubConnection::Stop).
+    std::vector<std::shared_ptr<std::promise<void>>> closeWaiters;
+    bool transportClosed = false;
+
     void CloseTransport() {
         if (tls) beast::get_lowest_layer(*tls).close();
         if (plain) beast::get_lowest_layer(*plain).close();
+        transportClosed = true;
+        for (auto& waiter : closeWaiters) waiter->set_value();
+        closeWaiters.clear();
     }
 };
 
@@ -137,6 +147,7 @@ struct HubConnection::Impl {
     void Queue(const std::shared_ptr<Session>& s, std::string text);
     void HandleRecord(const std::shared_ptr<Session>& s, const std::string& record);
     void HandleInvocation(const std::shared_ptr<Session>& s, HubMessage& message);
+    void UnreadableMessage(const std::shared_ptr<Session>& s, const std::string& record, const std::string& why);
     void CompleteStart(Session& s, std::exception_ptr error);
     void Finish(const std::shared_ptr<Session>& s, std::exception_ptr error, bool stopping);
     void Shutdown();

@@ -117,4 +117,6 @@ bool IsLoopbackHost(std::string_view host) {
     return dots == 3;
 }
 
+bool IsAllowedHubUrl(const HubUrl& url) { return url.secure || IsLoopbackHost(url.host); }
+
 }  // namespace platform::signalr

@@ -31,4 +31,11 @@ std::string PercentEncode(std::string_view text);
 // 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackHost(std::string_view host);
 
+// Plain http would carry the players' passwords in the clear, so a hub is reached over it only
+// on this machine: true for https and wss, and for http and ws to a loopback host. The rule holds
+// for the configured address and for every address a negotiation redirects to.
+bool IsAllowedHubUrl(const HubUrl& url);
+inline constexpr const char* kPlainHttpRefused =
+    "plain http is allowed only for a loopback host; the server address must use https";
+
 }  // namespace platform::signalr

@@ -1,5 +1,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -40,6 +42,11 @@ void HeadlessBackend::Step(int frames) {
         PumpEvents();
         FrameLoop::RunFrame(NextFrameDelta(), [this] { Draw(); });
     }
+}
+
+bool HeadlessBackend::OpenUrl(const std::string& url) {
+    Log::Info("engine", "Open URL: " + url);
+    return true;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // The backend without a window: frames at a fixed or scripted duration, as fast as they can run.
 // Real time follows the frame durations (Time::UseFrameClock), so runs are exact and repeatable.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/audio/HeadlessAudioDevice.h"
@@ -26,6 +27,9 @@ public:
     // Nothing is drawn, but the interface is laid out as a drawn frame would be.
     void Draw() override;
     void Close() override {}
+    // A desktop's data folder; links are logged, not opened (nobody looks at a headless run).
+    std::string PersistentDataFolder() const override { return DesktopDataFolder(); }
+    bool OpenUrl(const std::string& url) override;
 
 private:
     double frameSeconds_;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 
@@ -38,10 +40,12 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     want.callback = PullMix;
     want.userdata = &mixer;
     SDL_AudioSpec have{};
-    // Rate and channel count may follow the device; the sample format stays float, which SDL
-    // converts if it must.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    // Rate, channel count and buffer size may follow the device (a device that cannot run buffers
+    // this small would otherwise get them cut out of its larger ones, in bursts); the sample format
+    // stays float, which SDL converts if it must.
+    device_ = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have,
+        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
         Log::Error("sdl", std::string("audio: cannot open the audio device: ") + SDL_GetError());
         Close();
@@ -51,6 +55,10 @@ bool SdlAudioDevice::Open(const Settings& settings, AudioMixer& mixer) {
     channels_ = have.channels;
     bufferFrames_ = have.samples;
     mixer.Configure(sampleRate_, channels_);
+    // Music time moves in whole buffers here; the steady clock lets sources read it in between.
+    mixer.SetPlaybackClock(
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+    mixer_ = &mixer;
     SDL_PauseAudioDevice(device_, 0);
     Log::Info("sdl", "audio: " + driverName() + " device at " + std::to_string(sampleRate_) + " Hz, " +
                          std::to_string(channels_) + " channels, " + std::to_string(bufferFrames_) +
@@ -62,6 +70,10 @@ void SdlAudioDevice::Close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
+    }
+    if (mixer_) {
+        mixer_->SetPlaybackClock(nullptr);
+        mixer_ = nullptr;
     }
     if (ownsAudioSubsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL audio output: opens the default device in 32-bit float and lets SDL's audio thread pull
-// the engine's mixer. The buffer is kept small so that hit sounds follow a cut closely.
+// the engine's mixer. The buffer is kept small so that hit sounds follow a cut closely, and the
+// mixer gets the steady clock that lets music time move smoothly between two buffers.
 #include <cstdint>
 #include <string>
 
@@ -15,8 +16,9 @@ public:
     struct Settings {
         int sampleRate = 48000;
         int channels = 2;
-        // Frames per callback; 512 at 48 kHz is about 10.7 ms.
-        int bufferFrames = 512;
+        // Frames per callback asked for; 256 at 48 kHz is about 5.3 ms. The device may choose
+        // another size (bufferFrames() tells).
+        int bufferFrames = 256;
     };
 
     SdlAudioDevice();
@@ -39,6 +41,7 @@ public:
 
 private:
     std::uint32_t device_ = 0;
+    AudioMixer* mixer_ = nullptr;
     bool ownsAudioSubsystem_ = false;
     int sampleRate_ = 0;
     int channels_ = 0;

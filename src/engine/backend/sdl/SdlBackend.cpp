@@ -80,4 +80,23 @@ void SdlBackend::Close() {
     window_.reset();
 }
 
+std::string SdlBackend::PersistentDataFolder() const {
+    char* folder = SDL_GetPrefPath("", "korvane");
+    if (!folder) {
+        Log::Warning("sdl", std::string("No data folder from SDL (") + SDL_GetError() + "); using the desktop's");
+        return DesktopDataFolder();
+    }
+    std::string path = folder;
+    SDL_free(folder);
+    return path;
+}
+
+bool SdlBackend::OpenUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("sdl", "Cannot open URL " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine::sdl

@@ -26,6 +26,10 @@ public:
     void Draw() override;
     void Pace() override;
     void Close() override;
+    // SDL's folder for the game's own files (on a desktop the XDG data folder, on a phone the app's
+    // internal storage) and the platform's way of opening a link.
+    std::string PersistentDataFolder() const override;
+    bool OpenUrl(const std::string& url) override;
 
     // Writes the next drawn frame to a PNG file (after the UI, before it is shown).
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
