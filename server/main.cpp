@@ -31,6 +31,8 @@ Options:
   --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
+  --set-role NICK ROLE    give the account NICK the role ROLE (player, moderator or developer)
+                          in the data folder's database and exit
   --control               serve the test control routes under /__control/ (call log, pushed
                           events, closes, faults) and the Test_ hub methods; for tests only,
                           never on a shared machine. Without it no call log is kept
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
     options.dataPath = gameserver::DefaultDataFolder();
     std::string game;
     std::vector<std::string> gameArguments;
+    std::string roleNick;
+    int roleValue = -1;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -96,6 +100,19 @@ int main(int argc, char** argv) {
                 std::cerr << "korvane-server: bad milliseconds " << text << " for " << arg << "\n";
                 return 2;
             }
+        } else if (arg == "--set-role") {
+            roleNick = value();
+            std::string role = value();
+            if (role == "player")
+                roleValue = 0;
+            else if (role == "moderator")
+                roleValue = 1;
+            else if (role == "developer")
+                roleValue = 2;
+            else {
+                std::cerr << "korvane-server: unknown role " << role << " (player, moderator or developer)\n";
+                return 2;
+            }
         } else if (arg == "--control") {
             options.controlRoutes = true;
         } else if (arg == "--run-game") {
@@ -123,6 +140,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::GameServer& server = *made;
+    if (roleValue >= 0) {
+        if (!server.game().SetRole(roleNick, gameserver::AccountRole(roleValue))) {
+            std::cerr << "korvane-server: there is no account " << roleNick << "\n";
+            return 1;
+        }
+        std::cout << roleNick << " is a "
+                  << (roleValue == 0   ? "player"
+                      : roleValue == 1 ? "moderator"
+                                       : "developer")
+                  << " now" << std::endl;
+        return 0;
+    }
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();

@@ -241,10 +241,44 @@ TEST_F(AccountsTest, TheServerProgramFindsTheAccountOfItsPreviousRun) {
         HubPlayer ann(port);
         EXPECT_EQ(ann.SignUp("Ann", "hunter2")["type"], 2);
     });
+    // Roles are given on the command line, between runs.
+    std::string setRole = "'" + exe + "' --data '" + folder + "' --set-role ";
+    EXPECT_EQ(std::system((setRole + "Ann moderator >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((setRole + "Nobody moderator >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((setRole + "Ann king >/dev/null 2>&1").c_str()), 0);
     run([](uint16_t port) {
         HubPlayer ann(port);
-        EXPECT_EQ(ann.LogIn("Ann", "hunter2")["type"], 2);
+        Json op = ann.LogIn("Ann", "hunter2");
+        EXPECT_EQ(op["type"], 2);
+        EXPECT_EQ(op["account"]["role"], 1);
     });
+}
+
+TEST_F(AccountsTest, TheTestControlSetsRolesAndStarterMapsAndReadsTheMail) {
+    auto ann = Player();
+    ann->Join("Ann", "secret", "ann@example.org");
+    RawHubClient control(server->port());
+    EXPECT_EQ(control.Request("POST", "/__control/role", R"({"nick":"Ann","role":2})").status, 200);
+    EXPECT_EQ(control.Request("POST", "/__control/role", R"({"nick":"Nobody","role":2})").status, 404);
+    EXPECT_EQ(control.Request("POST", "/__control/role", R"({"nick":"Ann","role":3})").status, 400);
+    EXPECT_EQ(ann->LogIn("Ann", "secret")["account"]["role"], 2);
+
+    EXPECT_EQ(
+        control.Request("POST", "/__control/starter-maps", R"({"kind":"tutorial","maps":[["T-Tutorial","Korvane"]]})")
+            .status,
+        200);
+    EXPECT_EQ(control.Request("POST", "/__control/starter-maps", R"({"kind":"tutorial","maps":[["only one"]]})").status,
+              400);
+    EXPECT_EQ(control.Request("POST", "/__control/starter-maps", R"({"kind":"medium","maps":[]})").status, 400);
+    EXPECT_EQ(ann->Result("Tutorial_GetTutorialMap")["Key"], "T-Tutorial");
+
+    EXPECT_EQ(Json::parse(control.Request("GET", "/__control/mail").body), Json::array());
+    ann->Result("Accounts_Restore", {"Ann", "new"});
+    Json mail = Json::parse(control.Request("GET", "/__control/mail").body);
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0]["to"], "ann@example.org");
+    EXPECT_EQ(mail[0]["nick"], "Ann");
+    EXPECT_EQ(mail[0]["purpose"], "restore");
 }
 
 TEST_F(AccountsTest, PasswordChangeAndARestoreWithTheMailedCode) {
