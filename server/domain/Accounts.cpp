@@ -102,7 +102,7 @@ AccountData PublicAccount(db::Session& session, const AccountRow& row, const Onl
     a.C = To32(row.c);
     a.D = To32(row.d);
     a.PublishedMapsPlayed =
-        To32(session.QueryInt("SELECT COUNT(*) FROM replays WHERE mapper = ? COLLATE NOCASE", {row.nick}).value_or(0));
+        To32(session.QueryInt("SELECT COUNT(*) FROM replays WHERE mapper = ?", {row.nick}).value_or(0));
     return a;
 }
 
