@@ -1,5 +1,6 @@
 // Hub calls with a result over loopback against the local game server: one call at a time
-// (latency, with p50 and p99 as counters) and many calls in flight (calls per second).
+// (latency, with p50 and p99 as counters) and many calls in flight (calls per second); and the
+// decoding of the biggest record the hub brings, an account with its friends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "net/records/AccountRecords.h"
 #include "platform/signalr/HubConnection.h"
 #include "server/GameServer.h"
 #include "server/TestMethods.h"
@@ -82,6 +84,26 @@ void BM_InvokeWithResult_InFlight(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InvokeWithResult_InFlight)->Arg(16)->Arg(128)->UseRealTime()->MinTime(3.0);
+
+// An account with `range(0)` friends, each a full account record as the server writes it.
+void BM_DecodeAccountWithFriends(benchmark::State& state) {
+    using KorvaneServer::Multiplayer::Accounts::AccountData;
+    AccountData account;
+    account.Nick = "Ann";
+    for (int i = 0; i < state.range(0); ++i) {
+        AccountData friendAccount;
+        friendAccount.Nick = "friend" + std::to_string(i);
+        friendAccount.Coins = i;
+        account.Friends.push_back(friendAccount);
+    }
+    Json json = account.ToJson();
+    for (auto _ : state) {
+        AccountData decoded = AccountData::FromJson(json);
+        benchmark::DoNotOptimize(decoded.Friends.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+}
+BENCHMARK(BM_DecodeAccountWithFriends)->Arg(0)->Arg(100);
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 #include <string_view>
 
 #include "net/records/AccountRecords.h"
+#include "net/records/ChatRecords.h"
+#include "net/records/LobbyRecords.h"
+#include "net/records/RankingRecords.h"
 #include "net/records/ReplayRecords.h"
+#include "net/records/StringPairs.h"
 
 template <typename Record>
 static void ReadAndWrite(const platform::json::Json& json) {
@@ -29,5 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAndWrite<OperationMessage>(json);
     ReadAndWrite<Notifications::NotificationInfo>(json);
     ReadAndWrite<KorvaneServer::Models::Database::PurchaseModel>(json);
+    ReadAndWrite<InGame::Multiplayer::Lobby::Lobby>(json);
+    ReadAndWrite<InGame::Multiplayer::LobbyPlayer>(json);
+    ReadAndWrite<InGame::Multiplayer::Lobby::Chat::Models::LobbySystemChatMessage>(json);
+    ReadAndWrite<Multiplayer::Chat::ChatMessage>(json);
+    ReadAndWrite<InGame::Leaderboard::LeaderboardItem>(json);
+    ReadAndWrite<GameNet::StringDictionary>(json);
     return 0;
 }

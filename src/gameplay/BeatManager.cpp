@@ -289,7 +289,7 @@ void BeatManager::Spawn(BeatCubeClass* beat, float arrival) {
     int lane = beat->road != -1 ? beat->road : GetBestSpawnPoint(*beat);
     if (lane >= 0 && lane < static_cast<int>(spawnPoints.size()) && spawnPoints[lane])
         spawnPoints[lane]->Spawn(beat->type);
-    if (gm && gm->cheatEngine) gm->cheatEngine->RegisterBeat(ibeat);
+    if (gm && gm->cheatEngine) gm->cheatEngine->AddCube(ibeat);
     ActiveBeats.push_back(ibeat);
 }
 

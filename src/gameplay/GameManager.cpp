@@ -321,8 +321,11 @@ void GameManager::Unpause() {
 Routine GameManager::Resume() {
     paused = false;
     bool ownAudio = loadType() == LoadType::AudioFile;
-    if (asource && IsGameStarted) asource->UnPause();
-    if (ownAudio && spectrumAsource) spectrumAsource->UnPause();
+    // A time travel that was running holds the music until it has wound back.
+    if (!timeTraveling_) {
+        if (asource && IsGameStarted) asource->UnPause();
+        if (ownAudio && spectrumAsource) spectrumAsource->UnPause();
+    }
     float t = 0, d = 0.02f;
     resumeFrames = 0;
     while (true) {
@@ -350,10 +353,6 @@ void GameManager::Restart() {
     if (load_) LoadThroughController(*load_);
 }
 
-void GameManager::OnSkipBtnClick() {
-    if (beatManager) beatManager->Skip();
-}
-
 void GameManager::RemoveActive(IBeat* beat) {
     if (beatManager) std::erase(beatManager->ActiveBeats, beat);
 }
@@ -361,12 +360,13 @@ void GameManager::RemoveActive(IBeat* beat) {
 void GameManager::MissedBeatCube(IBeat* beat) {
     bool bomb = beat->GetClass()->type == Type::Bomb;
     if (scoringManager) scoringManager->OnCubeMiss(beat);
+    // Out of the beats in flight before a skill walks them: the passed beat is not also cut.
+    RemoveActive(beat);
     if (!bomb) {
         if (missAnim) missAnim->OnMiss();
         UseSkill();
     }
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
-    RemoveActive(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     if (bomb)
         OnBombMiss.Invoke();
     else
@@ -382,7 +382,7 @@ void GameManager::BeatCubeSliced(IBeat* beat) {
                                                 Settings().Sound.SliceEffectVolume * 0.001f);
     if (type == Type::Bomb && missAnim) missAnim->OnMiss();
     if (scoringManager) scoringManager->OnCubeHit(beat);
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     RemoveActive(beat);
     if (type == Type::Line)
         OnLineSlice.Invoke();
@@ -394,7 +394,7 @@ void GameManager::BeatCubeSliced(IBeat* beat) {
 
 void GameManager::BeatLineSliced(IBeat* beat) {
     if (scoringManager) scoringManager->OnLineHit();
-    if (cheatEngine) cheatEngine->OnBeatEvent(beat);
+    if (cheatEngine) cheatEngine->RemoveCube(beat);
     RemoveActive(beat);
     OnLineSlice.Invoke();
 }

@@ -18,6 +18,7 @@
 #include "gameplay/PlayLinks.h"
 #include "gameplay/PlaySeams.h"
 #include "maps/MapCatalogue.h"
+#include "maps/Prefs.h"
 #include "maps/Project.h"
 #include "maps/SceneloadParameters.h"
 #include "net/records/ReplayRecords.h"
@@ -44,10 +45,11 @@ public:
     engine::Ref<InGame::Game::ScoringManager> scoringManager;
     engine::Ref<CheatEngine> cheatEngine;
     engine::Ref<MapTutorial> tutorial;
-    engine::Ref<MissAnim> missAnim;
+    engine::Ref<InGame::Animations::MissAnim> missAnim;
     engine::Ref<BeatsAnalyzer> analyzer;
     engine::Ref<InGame::Game::HP::HPManager> hpManager;
-    engine::Ref<ModsBar> modsBar;
+    engine::Ref<InGame::Game::Mods::ModsBar> modsBar;
+    engine::Ref<InGame::Game::AudioManager> audioManager;
     engine::Ref<engine::AudioSource> asource;          // the music
     engine::Ref<engine::AudioSource> spectrumAsource;  // the analysis copy of an own audio file
     engine::Ref<engine::Transform> cameraParent;
@@ -63,6 +65,10 @@ public:
     engine::Ref<engine::GameObject> pausePanel, blurImage, likeBtn, dislikeBtn;
     engine::Ref<engine::ui::Image> comboValueImg;
     engine::Ref<engine::ui::UiAnimator> skipBtnAnimator;
+    // The equipped skill: its picture (an icon glyph), the fill of a running time travel and the
+    // charges left, as the first three children; the glyphs of the skills by index.
+    engine::Ref<engine::GameObject> skillImg, timeTravelPanel;
+    std::vector<char32_t> skillSprites;
     float comboMultiplierAnimValue = 0;
 
     bool StartGameAuto = true;
@@ -88,8 +94,14 @@ public:
     void Restart();
     void GoToEditor() {}
     void OnSkipBtnClick();
-    void UseSkill() {}
-    void StartForUI() {}
+    void UseSkill();
+    void StartForUI();
+    void TimeTravel();
+    void Explode();
+    // Both rating buttons; the like button is named "LikeBtn".
+    void OnRateTrackBtnClicked(engine::GameObject* button);
+    void RateBtnUpdate();
+    bool timeTraveling() const { return timeTraveling_; }
 
     void MissedBeatCube(InGame::Game::Beats::IBeat* beat);
     void BeatCubeSliced(InGame::Game::Beats::IBeat* beat);
@@ -120,6 +132,12 @@ private:
     void RefreshTexts();
     void RemoveActive(InGame::Game::Beats::IBeat* beat);
     engine::Routine Resume();
+    engine::Routine ITimeTravel();
+    // The equipped skill, or null when none is (or the index is outside the skills).
+    Skill* SelectedSkill() const;
+    void RefreshSkillCount();
+    void ColorRateButtons(int state);
     std::shared_ptr<SceneloadParameters> load_;
+    bool timeTraveling_ = false;
     bool ready_ = false;
 };

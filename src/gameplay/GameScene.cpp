@@ -1,6 +1,10 @@
 #include "gameplay/GameScene.h"
 
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/Camera.h"
@@ -13,6 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "gameplay/BeatManager.h"
 #include "gameplay/Beats.h"
+#include "gameplay/GameInterface.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/hp/HPBar.h"
 #include "gameplay/hp/HPLocker.h"
@@ -60,7 +65,8 @@ ParticleSystem* AddEffect(const char* name, Transform* parent, Color color, int 
 
 GameObject* CubeTemplate(Transform* parent) {
     GameObject* o = GameObject::Create("cubeTemplate", parent);
-    o->transform()->SetLocalScale(Vector3(1.4f, 1.4f, 1.4f));
+    // Large enough to read at phone size; the lanes leave a small gap between neighbours.
+    o->transform()->SetLocalScale(Vector3(2.0f, 2.0f, 2.0f));
     auto* cube = o->AddComponent<Blocks::BeatCube>();
     cube->renderer =
         AddMesh(o, meshes::ArrowCube(),
@@ -121,7 +127,7 @@ GameObject* LineTemplate(Transform* parent) {
 
 GameObject* BombTemplate(Transform* parent) {
     GameObject* o = GameObject::Create("bombTemplate", parent);
-    o->transform()->SetLocalScale(Vector3(1.2f, 1.2f, 1.2f));
+    o->transform()->SetLocalScale(Vector3(1.7f, 1.7f, 1.7f));
     auto* bomb = o->AddComponent<Blocks::BeatBomb>();
     AddMesh(o, meshes::Sphere(), {Dissolving("Bomb", Color(0.15f, 0.15f, 0.15f))});
     o->AddComponent<SphereCollider>();
@@ -140,170 +146,47 @@ InGame::Game::Sabers::SaberController* Saber(const char* name, Transform* camera
     return saber;
 }
 
-Text* AddText(const char* name, Transform* parent, Vector2 anchor, Vector2 position, float size, TextAnchor align) {
-    GameObject* o = CreateUiObject(name, parent);
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(anchor, anchor);
-    r->SetSizeDelta(Vector2(520, 70));
-    r->SetAnchoredPosition(position);
-    auto* text = o->AddComponent<Text>();
-    text->fontSize = size;
-    text->alignment = align;
-    text->raycastTarget = false;
-    return text;
-}
-
-Button* AddButton(const char* name, Transform* parent, Vector2 position, const char* label,
-                  std::function<void()> click) {
-    GameObject* o = CreateUiObject(name, parent);
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
-    r->SetSizeDelta(Vector2(420, 90));
-    r->SetAnchoredPosition(position);
-    o->AddComponent<Image>()->color = Color(1, 1, 1, 0.12f);
-    auto* button = o->AddComponent<Button>();
-    button->onClick.AddListener(std::move(click));
-    Text* text = AddText("Label", o->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), 40, TextAnchor::MiddleCenter);
-    text->SetText(label);
-    return button;
-}
-
-void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
-    GameObject* canvasObject = CreateUiObject("Game canvas", nullptr);
-    canvasObject->AddComponent<Canvas>();
-    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = Vector2(1920, 1080);
-    scaler->matchWidthOrHeight = 0.5f;
-    Transform* root = canvasObject->transform();
-    const Vector2 topLeft(0, 1), topRight(1, 1), top(0.5f, 1);
-    gm->trackText = AddText("Track", root, top, Vector2(0, -50), 40, TextAnchor::MiddleCenter);
-    gm->scoreText = AddText("Score", root, topLeft, Vector2(300, -60), 64, TextAnchor::MiddleLeft);
-    gm->missedText = AddText("Missed", root, topLeft, Vector2(300, -130), 40, TextAnchor::MiddleLeft);
-    gm->perText = AddText("Accuracy", root, topLeft, Vector2(300, -190), 40, TextAnchor::MiddleLeft);
-    gm->comboMultiplierText =
-        AddText("ComboMultiplier", root, topRight, Vector2(-300, -60), 64, TextAnchor::MiddleRight);
-    gm->comboText = AddText("Combo", root, topRight, Vector2(-300, -130), 36, TextAnchor::MiddleRight);
-    gm->gradeText = AddText("Grade", root, topRight, Vector2(-300, -200), 56, TextAnchor::MiddleRight);
-    gm->timeInSecondsText = AddText("Time", root, top, Vector2(0, -110), 32, TextAnchor::MiddleCenter);
-    gm->fpsText = AddText("Fps", root, Vector2(0, 0), Vector2(300, 40), 28, TextAnchor::MiddleLeft);
-
-    GameObject* bar = CreateUiObject("ComboBar", root);
-    RectOf(bar)->SetAnchors(topRight, topRight);
-    RectOf(bar)->SetSizeDelta(Vector2(360, 14));
-    RectOf(bar)->SetAnchoredPosition(Vector2(-240, -175));
-    auto* fill = bar->AddComponent<Image>();
-    fill->type = Image::Type::Filled;
-    fill->color = Color(0.4f, 0.8f, 1, 1);
-    fill->SetFillAmount(0);
-    gm->comboValueImg = fill;
-
-    // Health bar at the bottom with the nick; the warning colour, the dark overlay of a dead lobby
-    // player and the game-over window over everything.
-    GameObject* health = CreateUiObject("HealthBar", root);
-    RectOf(health)->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
-    RectOf(health)->SetSizeDelta(Vector2(700, 20));
-    RectOf(health)->SetAnchoredPosition(Vector2(0, 40));
-    health->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
-    GameObject* lowZone = CreateUiObject("LowZone", health->transform());
-    RectOf(lowZone)->StretchToParent();
-    lowZone->AddComponent<Image>()->color = Color(1, 0.2f, 0.2f, 0.15f);
-    GameObject* healthFill = CreateUiObject("Fill", health->transform());
-    RectOf(healthFill)->StretchToParent();
-    auto* fillImage = healthFill->AddComponent<Image>();
-    GameObject* tip = CreateUiObject("Tip", healthFill->transform());
-    RectOf(tip)->SetAnchors(Vector2(1, 0), Vector2(1, 1));
-    RectOf(tip)->SetSizeDelta(Vector2(8, 0));
-    auto* tipImage = tip->AddComponent<Image>();
-    auto* slider = health->AddComponent<Slider>();
-    slider->fillRect = RectOf(healthFill);
-    slider->SetInteractable(false);
-    slider->transition = Selectable::Transition::None;
-    auto* hpBar = health->AddComponent<InGame::Game::HP::HPBar>();
-    hpBar->hpbar = slider;
-    hpBar->hpFilling = fillImage;
-    hpBar->hpTip = tipImage;
-    hpBar->lowHpZone = RectOf(lowZone);
-    hpBar->nickText =
-        AddText("Nick", health->transform(), Vector2(0.5f, 1), Vector2(0, 30), 30, TextAnchor::MiddleCenter);
-    hp->bar = hpBar;
-
-    GameObject* filter = CreateUiObject("ColorFilter", root);
-    RectOf(filter)->StretchToParent();
-    auto* filterImage = filter->AddComponent<Image>();
-    filterImage->color = Color(0, 0, 0, 0);
-    filterImage->raycastTarget = false;
-    auto* locker = filter->AddComponent<InGame::Game::HP::HPLocker>();
-    locker->colorFilterOverlay = filterImage;
-    hp->locker = locker;
-
-    GameObject* overlay = CreateUiObject("DeadOverlay", root);
-    RectOf(overlay)->StretchToParent();
-    overlay->AddComponent<Image>()->color = Color(0, 0, 0, 0.8f);
-    auto* overlayGroup = overlay->AddComponent<CanvasGroup>();
-    overlayGroup->alpha = 0;
-    overlayGroup->blocksRaycasts = false;
-    overlay->SetActive(false);
-    hp->deadOverlay = overlayGroup;
-
-    Ref<GameManager> ref(gm);
-    GameObject* gameOver = CreateUiObject("GameOverWindow", root);
-    RectOf(gameOver)->StretchToParent();
-    gameOver->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
-    AddText("Title", gameOver->transform(), Vector2(0.5f, 0.5f), Vector2(0, 200), 72, TextAnchor::MiddleCenter)
-        ->SetText("Game over");
-    AddButton("Restart", gameOver->transform(), Vector2(0, 0), "Restart", [ref] {
-        if (ref) ref->Restart();
-    });
-    AddButton("Exit", gameOver->transform(), Vector2(0, -120), "Exit", [ref] {
-        if (ref) ref->Exit();
-    });
-    gameOver->SetActive(false);
-    locker->gameOverWindow = gameOver;
-
-    GameObject* skip = CreateUiObject("SkipButton", root);
-    RectOf(skip)->SetAnchors(Vector2(1, 0), Vector2(1, 0));
-    RectOf(skip)->SetSizeDelta(Vector2(240, 90));
-    RectOf(skip)->SetAnchoredPosition(Vector2(-160, 160));
-    skip->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
-    skip->AddComponent<Button>()->onClick.AddListener([gm = Ref<GameManager>(gm)] {
-        if (gm) gm->OnSkipBtnClick();
-    });
-    AddText("Label", skip->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), 36, TextAnchor::MiddleCenter)
-        ->SetText("Skip");
-    auto* skipGroup = skip->AddComponent<CanvasGroup>();
-    skipGroup->alpha = 0;
-    skipGroup->blocksRaycasts = false;
-    auto* skipAnimator = skip->AddComponent<UiAnimator>();
-    for (auto [state, alpha] : {std::pair{"Show", 1.0f}, std::pair{"Hide", 0.0f}}) {
-        Tween fade;
-        fade.property = Tween::Property::Alpha;
-        fade.to = Vector4(alpha, 0, 0, 0);
-        fade.duration = 0.2f;
-        skipAnimator->AddState(AnimationState{state, {fade}, false});
+// A short soft click for the interface's buttons.
+AudioClipPtr KeyClick() {
+    constexpr int rate = 44100, length = rate / 25;
+    std::vector<float> data(length);
+    for (int i = 0; i < length; ++i) {
+        float t = static_cast<float>(i) / rate;
+        data[i] = 0.35f * std::sin(2 * 3.14159265f * 1800 * t) * std::exp(-t * 160);
     }
-    gm->skipBtnAnimator = skipAnimator;
+    auto clip = AudioClip::Create("KeyPress", length, 1, rate);
+    clip->SetData(data.data(), data.size(), 0);
+    return clip;
+}
 
-    GameObject* pause = CreateUiObject("PausePanel", root);
-    RectOf(pause)->StretchToParent();
-    pause->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
-    AddButton("Resume", pause->transform(), Vector2(0, 120), "Resume", [ref] {
-        if (ref) ref->Unpause();
-    });
-    AddButton("Restart", pause->transform(), Vector2(0, 0), "Restart", [ref] {
-        if (ref) ref->Restart();
-    });
-    AddButton("Exit", pause->transform(), Vector2(0, -120), "Exit", [ref] {
-        if (ref) ref->Exit();
-    });
-    pause->SetActive(false);
-    gm->pausePanel = pause;
-
-    GameObject* blur = CreateUiObject("Blur", root);
-    RectOf(blur)->StretchToParent();
-    blur->AddComponent<Image>()->color = Color(0, 0, 0, 0.15f);
-    blur->transform()->SetAsFirstSibling();
-    blur->SetActive(false);
-    gm->blurImage = blur;
+// Rockets that rise over the field and burst in the sabers' colours (a new record, a top grade).
+void AddFireworks(Transform* parent) {
+    GameObject* o = GameObject::Create("Fireworks", parent);
+    o->transform()->SetLocalPosition(Vector3(0, 2, 30));
+    auto* fireworks = o->AddComponent<InGame::Animations::FireworkSSytem>();
+    auto* particles = o->AddComponent<ParticleSystem>();
+    particles->settings().startColor = Color(1, 0.8f, 0.5f);
+    particles->settings().startLifetime = 1.2f;
+    particles->settings().playOnAwake = false;
+    particles->material = MakeMaterial("Fireworks particles", Color(1, 0.8f, 0.5f), BlendMode::Additive);
+    fireworks->ps = particles;
+    fireworks->asource = o->AddComponent<AudioSource>();
+    // Two bursts of filtered noise, a near and a far one, from a source of their own so that the
+    // game's random sequence is left as it was.
+    RandomSource noise(7);
+    for (float decay : {9.0f, 5.0f}) {
+        constexpr int rate = 44100, length = rate / 2;
+        std::vector<float> data(length);
+        float low = 0;
+        for (int i = 0; i < length; ++i) {
+            float t = static_cast<float>(i) / rate;
+            low += 0.08f * (noise.Range(-1.0f, 1.0f) - low);
+            data[i] = 0.8f * low * std::exp(-t * decay);
+        }
+        auto burst = AudioClip::Create("FireworkBurst", length, 1, rate);
+        burst->SetData(data.data(), data.size(), 0);
+        fireworks->clip.push_back(burst);
+    }
 }
 
 }  // namespace
@@ -331,11 +214,22 @@ void BuildGameScene(const Scene&) {
     gm->PostProcessing = coordinator->AddComponent<BloomEffect>();
     gm->finishHandler = coordinator->AddComponent<FinishHandler>();
     gm->UIManager = coordinator->AddComponent<GameUIManager>();
-    gm->cheatEngine = coordinator->AddComponent<CheatEngine>();
+    auto* cheats = coordinator->AddComponent<CheatEngine>();
+    cheats->bm = bm;
+    cheats->asource = music;
+    gm->cheatEngine = cheats;
     gm->tutorial = coordinator->AddComponent<MapTutorial>();
-    gm->missAnim = coordinator->AddComponent<MissAnim>();
+    gm->missAnim = coordinator->AddComponent<InGame::Animations::MissAnim>();
     gm->analyzer = coordinator->AddComponent<BeatsAnalyzer>();
-    gm->modsBar = coordinator->AddComponent<ModsBar>();
+    auto* audio = coordinator->AddComponent<InGame::Game::AudioManager>();
+    audio->asource = music;
+    audio->spectrumAsource = spectrum;
+    audio->uisource = coordinator->AddComponent<AudioSource>();
+    audio->keyPressClip = KeyClick();
+    audio->menuOpenClip = audio->keyPressClip;
+    audio->gm = gm;
+    gm->audioManager = audio;
+    AddFireworks(cameraParent->transform());
 
     GameObject* scoring = GameObject::Create("Scoring");
     auto* sm = scoring->AddComponent<InGame::Game::ScoringManager>();
@@ -374,7 +268,7 @@ void BuildGameScene(const Scene&) {
     manager->leftSaber = Saber("LeftSaber", coordinator->transform(), cam, hand->transform());
     manager->rightSaber = Saber("RightSaber", coordinator->transform(), cam, hand->transform());
 
-    BuildInterface(gm, hp);
+    gameplay::BuildInterface(gm, hp);
 }
 
 }  // namespace gameplay

@@ -1,7 +1,9 @@
 #pragma once
 // The map catalogue: map groups (one track with its mappers), single maps and difficulties as the
-// maps database lists them, as the maps folder and the own music give them, and as lobbies pass
-// them around. Their JSON form is declared once per record (platform/serial/JsonRecord.h).
+// maps database lists them and as the maps folder and the own music give them. The identity of a
+// map and its difficulty (net/records/MapRecords.h) sit with the records the server shares, since
+// lobbies pass them around. Their JSON form is declared once per record
+// (platform/serial/JsonRecord.h).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -11,42 +13,8 @@
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
+#include "net/records/MapRecords.h"
 #include "platform/serial/JsonRecord.h"
-
-namespace ProjectManagement {
-
-enum class GroupType { Author = 0, Own = 1, Tutorial = 2 };
-
-constexpr auto EnumMembers(GroupType) {
-    using M = platform::serial::EnumMember<GroupType>;
-    return std::array{M{GroupType::Author, "Author"}, M{GroupType::Own, "Own"}, M{GroupType::Tutorial, "Tutorial"}};
-}
-
-class DifficultyInfo {
-public:
-    std::string name;
-    int32_t stars = 0;
-    int32_t id = -1;
-    int32_t downloads = 0;
-    int32_t playCount = 0;
-    int32_t likes = 0;
-    int32_t dislikes = 0;
-
-    bool operator==(const DifficultyInfo&) const = default;
-
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("name", self.name);
-        field("stars", self.stars);
-        field("id", self.id);
-        field("downloads", self.downloads);
-        field("playCount", self.playCount);
-        field("likes", self.likes);
-        field("dislikes", self.dislikes);
-    }
-};
-
-}  // namespace ProjectManagement
 
 namespace InGame::Models {
 
@@ -56,31 +24,6 @@ using ProjectManagement::GroupType;
 
 class MapsData;
 class OwnMapsData;
-
-// The identity of one map: a track by one mapper.
-class BasicMapData {
-public:
-    std::string Author;
-    std::string Name;
-    std::string MapperNick;
-    bool IsApproved = false;
-    GroupType MapType = GroupType::Author;
-
-    BasicMapData() = default;
-    explicit BasicMapData(const MapsData& group);
-    virtual ~BasicMapData() = default;
-
-    std::string Trackname() const { return Author + "-" + Name; }
-
-    template <typename Self, typename Visit>
-    static void JsonFields(Self& self, Visit&& field) {
-        field("Author", self.Author);
-        field("Name", self.Name);
-        field("MapperNick", self.MapperNick);
-        field("IsApproved", self.IsApproved);
-        field("MapType", self.MapType);
-    }
-};
 
 // A published map with its difficulties and statistics.
 class FullMapData : public BasicMapData {

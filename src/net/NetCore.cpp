@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticServices.h"
 #include "net/NetConfigurationModel.h"
+#include "net/Payload.h"
 #include "net/Subscriptions.h"
 #include "platform/signalr/HubUrl.h"
 
@@ -79,15 +80,22 @@ bool ServerUrlAllowed(const std::string& url, std::string* why) {
 
 template <typename... Args>
 void Register(HubConnection& connection, const char* name, NetEvent<Args...> NetCore::Subscriptions::*field) {
+    const bool needsAccount = NetCore::Subscriptions::NeedsAccount(name);
     connection.On<Args...>(
-        name, std::function<void(Args...)>([field](Args... args) {
+        name, std::function<void(Args...)>([field, name, needsAccount](Args... args) {
             // The registry of this moment, not of registration time; the
-            // subscriber list is taken now, so a later Configure cannot
-            // cancel an event that has already arrived.
+            // subscribers are taken now, so a later Configure cannot cancel an
+            // event that has already arrived.
             std::shared_ptr<NetCore::Subscriptions> subs = NetCore::Subs();
-            auto list = ((*subs).*field).Snapshot();
-            if (!list || list->empty()) return;
-            engine::Dispatcher::Enqueue([list, args...] { NetEvent<Args...>::Raise(list, args...); });
+            auto subscribers = ((*subs).*field).TakeSnapshot();
+            if (subscribers.empty()) return;
+            engine::Dispatcher::Enqueue([subscribers = std::move(subscribers), name, needsAccount, args...] {
+                if (needsAccount && !Payload::Account) {
+                    engine::Log::Info("net", std::string("Dropped ") + name + ": nobody is logged in");
+                    return;
+                }
+                subscribers.Invoke(args...);
+            });
         }));
 }
 

@@ -20,6 +20,7 @@ class NetCore {
 public:
     enum class ConnectionType : int { Production = 0, Local = 1, Development = 2 };
     class Subscriptions;
+    class ServerActions;
 
     // Replaces the registry and the four connection events for the calling scene, then on the
     // dispatcher's next pass creates the connection if missing, runs `config` and raises OnFullReady.

@@ -1,30 +1,37 @@
 #pragma once
 // The registry of server events: one field per client method the server invokes, named exactly as
-// the method, in the order they are registered on the connection. Records the receiver keeps and
-// may change in place arrive as shared references (null stays null). The lobby and chat records
-// travel as their JSON values (`Record`) until their own types exist; their handlers read them
-// regardless of case.
+// the method, in the order they are registered on the connection, each with the argument types
+// the server's values are decoded into. Records the receiver keeps and may change in place arrive
+// as shared references (null stays null). The two chat events carry JSON text in a string, as the
+// server sends it; Multiplayer::Chat::ChatMessage reads it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "net/records/AccountRecords.h"
-#include "maps/ShopDatabase.h"
 #include "net/NetCore.h"
+#include "net/records/AccountRecords.h"
+#include "net/records/ChatRecords.h"
+#include "net/records/LobbyRecords.h"
+#include "net/records/MapRecords.h"
 #include "net/records/ReplayRecords.h"
-#include "platform/serial/Json.h"
 
 namespace GameNet {
 
 class NetCore::Subscriptions {
 public:
-    using Record = platform::json::Json;
-    using RecordList = std::vector<platform::json::Json>;
     using AccountData = KorvaneServer::Multiplayer::Accounts::AccountData;
     using ReplayData = KorvaneServer::Dtos::Mapping::ReplayData;
     using NotificationInfo = Notifications::NotificationInfo;
     using ModEnum = InGame::Game::Scoring::Mods::ModEnum;
+    using LobbyPlayer = InGame::Multiplayer::LobbyPlayer;
+    using ReadyState = InGame::Multiplayer::LobbyPlayer::ReadyState;
+    using BasicMapData = InGame::Models::BasicMapData;
+    using DifficultyInfo = ProjectManagement::DifficultyInfo;
+    using LobbyPlayerChatMessage = InGame::Multiplayer::Lobby::Chat::Models::LobbyPlayerChatMessage;
+    using LobbySystemChatMessage = InGame::Multiplayer::Lobby::Chat::Models::LobbySystemChatMessage;
 
     NetEvent<> OnTest;
     NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnLogIn;
@@ -33,41 +40,48 @@ public:
     NetEvent<std::shared_ptr<AccountData>> Accounts_OnView;
     NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangeEmail;
     NetEvent<std::shared_ptr<OperationMessage>> Accounts_OnChangePassword;
-    NetEvent<bool> Accounts_OnConfirmRestore;             // success
-    NetEvent<int> OnOnlineChange;                         // players online
-    NetEvent<std::string> OnJoinGroup;                    // JSON text of the group's messages
-    NetEvent<RecordList> OnGetGroups;                     // ChatGroupData records
+    NetEvent<bool> Accounts_OnConfirmRestore;  // success
+    NetEvent<int> OnOnlineChange;              // players online
+    NetEvent<std::string> OnJoinGroup;         // JSON text of the group's messages
+    NetEvent<std::vector<ChatGroupData>> OnGetGroups;
     NetEvent<std::string> OnSendChatMessage;              // JSON text of one chat message
     NetEvent<std::vector<uint8_t>> Accounts_OnGetAvatar;  // picture file
     NetEvent<std::string, std::string, std::string> Accounts_ChangePassword;
     NetEvent<std::vector<ReplayData>> Accounts_OnGetBestReplays;
     NetEvent<std::vector<AccountData>> Friends_OnGetFriends;
     NetEvent<std::shared_ptr<NotificationInfo>> Notification_OnSend;
-    NetEvent<Record> OnLobbyPlayerJoin;   // LobbyPlayer
-    NetEvent<Record> OnLobbyPlayerLeave;  // LobbyPlayer
-    NetEvent<Record> OnLobbyHostChange;   // LobbyPlayer: the new host
-    NetEvent<Record> OnLobbyPlayerKick;   // LobbyPlayer
+    NetEvent<std::shared_ptr<LobbyPlayer>> OnLobbyPlayerJoin;
+    NetEvent<std::shared_ptr<LobbyPlayer>> OnLobbyPlayerLeave;
+    NetEvent<std::shared_ptr<LobbyPlayer>> OnLobbyHostChange;  // the new host
+    NetEvent<std::shared_ptr<LobbyPlayer>> OnLobbyPlayerKick;
     NetEvent<> OnHostStartChangingMap;
     NetEvent<> OnHostCancelChangingMap;
-    NetEvent<Record, Record> OnLobbyMapChange;                  // BasicMapData, DifficultyInfo
-    NetEvent<std::string, int> OnRemotePlayerReadyStateChange;  // nick, LobbyPlayer::ReadyState
-    NetEvent<std::string, ModEnum> OnRemotePlayerModsChange;    // nick, modifier flags
-    NetEvent<std::string> OnRemotePlayerStartDownloading;       // nick
-    NetEvent<std::string, int> OnRemotePlayerDownloadProgress;  // nick, percent
-    NetEvent<std::string> OnRemotePlayerDownloaded;             // nick
-    NetEvent<std::string> OnLobbyRename;                        // lobby name
-    NetEvent<std::string> OnLobbyChangePassword;                // password
-    NetEvent<bool> OnLobbyPlayStatusChanged;                    // is playing
-    NetEvent<Record> OnLobbyPlayerMessage;                      // LobbyPlayerChatMessage
-    NetEvent<Record> OnLobbySystemMessage;                      // LobbySystemChatMessage
-    NetEvent<std::string> OnLobbyPlayerStartTyping;             // nick
-    NetEvent<std::string> OnLobbyPlayerStopTyping;              // nick
+    NetEvent<std::shared_ptr<BasicMapData>, std::optional<DifficultyInfo>> OnLobbyMapChange;
+    NetEvent<std::string, ReadyState> OnRemotePlayerReadyStateChange;  // nick, state
+    NetEvent<std::string, ModEnum> OnRemotePlayerModsChange;           // nick, modifier flags
+    NetEvent<std::string> OnRemotePlayerStartDownloading;              // nick
+    NetEvent<std::string, int> OnRemotePlayerDownloadProgress;         // nick, percent
+    NetEvent<std::string> OnRemotePlayerDownloaded;                    // nick
+    NetEvent<std::string> OnLobbyRename;                               // lobby name
+    NetEvent<std::string> OnLobbyChangePassword;                       // password
+    NetEvent<bool> OnLobbyPlayStatusChanged;                           // is playing
+    NetEvent<std::shared_ptr<LobbyPlayerChatMessage>> OnLobbyPlayerMessage;
+    NetEvent<std::shared_ptr<LobbySystemChatMessage>> OnLobbySystemMessage;
+    NetEvent<std::string> OnLobbyPlayerStartTyping;  // nick
+    NetEvent<std::string> OnLobbyPlayerStopTyping;   // nick
     NetEvent<> OnMultiplayerGameStart;
     NetEvent<> OnMultiplayerPlayersLoaded;
     NetEvent<std::string, float, int> OnMultiplayerScoreUpdate;                      // nick, score, combo
     NetEvent<std::string, std::shared_ptr<ReplayData>> OnMultiplayerPlayerFinished;  // nick, the play
     NetEvent<std::string, bool> OnMultiplayerPlayerAliveChanged;                     // nick, alive
     NetEvent<std::string> OnMultiplayerPlayerLeft;                                   // nick
+
+    // Events that concern the logged-in player's own account (its friends, its notifications, the
+    // chat group it joined): one that arrives while nobody is logged in is dropped, with a line in
+    // the log, and never reaches a handler.
+    static bool NeedsAccount(std::string_view name) {
+        return name == "Friends_OnGetFriends" || name == "Notification_OnSend" || name == "OnJoinGroup";
+    }
 
     // Calls visit(name, member pointer) for every field in declaration order.
     template <typename Visitor>

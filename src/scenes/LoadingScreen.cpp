@@ -2,6 +2,10 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/ShapeSprites.h"
+#include "engine/ui/ThemedControls.h"
+
+#include <tuple>
 
 namespace InGame::SceneManagement {
 
@@ -25,6 +29,7 @@ Text* AddText(const char* name, Transform* parent, Vector2 anchor, float fontSiz
     GameObject* o = Placed(name, parent, anchor, anchor, {600, 60});
     auto* text = o->AddComponent<Text>();
     text->fontSize = fontSize;
+    text->fontStyle = FontStyle::Bold;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
     return text;
@@ -33,20 +38,15 @@ Text* AddText(const char* name, Transform* parent, Vector2 anchor, float fontSiz
 }  // namespace
 
 SceneControllerUI* AddLoadingScreen(GameObject* host, AudioSource* music) {
+    using namespace theme;
     auto* screen = host->AddComponent<SceneControllerUI>();
     screen->asource = music;
 
-    GameObject* canvasObject = CreateUiObject("Loading canvas", nullptr);
-    auto* canvas = canvasObject->AddComponent<Canvas>();
-    canvas->sortingOrder = kAboveEverything;
-    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {1920, 1080};
-    scaler->matchWidthOrHeight = 0.5f;
-
-    GameObject* window = CreateUiObject("Loading window", canvasObject->transform());
+    Canvas* canvas = controls::ScreenCanvas("Loading canvas", kAboveEverything);
+    GameObject* window = CreateUiObject("Loading window", canvas->transform());
     RectOf(window)->StretchToParent();
     auto* background = window->AddComponent<Image>();
-    background->color = Color(0.02f, 0.02f, 0.05f, 0.94f);
+    background->color = kBackground;
     auto* group = window->AddComponent<CanvasGroup>();
     group->alpha = 0;
     auto* animator = window->AddComponent<UiAnimator>();
@@ -56,16 +56,45 @@ SceneControllerUI* AddLoadingScreen(GameObject* host, AudioSource* music) {
     fadeIn.duration = 0.3f;
     animator->AddState(AnimationState{"StartLoading", {fadeIn}, false});
 
-    screen->stateText = AddText("State", window->transform(), {0.5f, 0.56f}, 48);
-    screen->percentText = AddText("Percent", window->transform(), {0.5f, 0.47f}, 36);
+    // The two sabers' light in opposite corners.
+    for (auto [name, anchor, color] :
+         {std::tuple{"LeftGlow", Vector2(0, 0), kLeftSaber}, std::tuple{"RightGlow", Vector2(1, 1), kRightSaber}}) {
+        auto* glow = Placed(name, window->transform(), anchor, anchor, {1500, 1500})->AddComponent<Image>();
+        glow->sprite = shapes::Glow();
+        glow->color = Color(color.r, color.g, color.b, 0.35f);
+        glow->raycastTarget = false;
+    }
 
-    GameObject* bar = Placed("Progress", window->transform(), {0.5f, 0.38f}, {0.5f, 0.38f}, {900, 16});
-    bar->AddComponent<Image>()->color = Color(1, 1, 1, 0.15f);
+    Text* title = controls::ThemedText("Title", window->transform(), "KORVANE", TextRole::Display, kText,
+                                       TextAnchor::MiddleCenter);
+    RectTransform* t = RectOf(title);
+    t->SetAnchors({0.5f, 0.62f}, {0.5f, 0.62f});
+    t->SetSizeDelta({1000, 160});
+    GameObject* underline = Placed("Underline", window->transform(), {0.5f, 0.62f}, {0.5f, 0.62f}, {220, 10});
+    RectOf(underline)->SetAnchoredPosition({0, -96});
+    controls::Surface("Left", underline->transform(), {110, 10}, kLeftSaber, 5)
+        ->rectTransform()
+        ->SetAnchoredPosition({-55, 0});
+    controls::Surface("Right", underline->transform(), {110, 10}, kRightSaber, 5)
+        ->rectTransform()
+        ->SetAnchoredPosition({55, 0});
+
+    screen->stateText = AddText("State", window->transform(), {0.5f, 0.44f}, kHeadingSize);
+    screen->stateText->color = kText;
+    screen->percentText = AddText("Percent", window->transform(), {0.5f, 0.34f}, kBodySize);
+    screen->percentText->color = kTextMuted;
+
+    GameObject* bar = Placed("Progress", window->transform(), {0.5f, 0.39f}, {0.5f, 0.39f}, {800, 18});
+    auto* track = bar->AddComponent<Image>();
+    track->color = Color(1, 1, 1, 0.1f);
+    Round(track, 9);
     GameObject* fillArea = CreateUiObject("Fill Area", bar->transform());
     RectOf(fillArea)->StretchToParent();
     GameObject* fill = CreateUiObject("Fill", fillArea->transform());
     RectOf(fill)->StretchToParent();
-    fill->AddComponent<Image>()->color = Color(0.35f, 0.8f, 1.0f, 1.0f);
+    auto* fillImage = fill->AddComponent<Image>();
+    fillImage->color = kAccent;
+    Round(fillImage, 9);
     auto* slider = bar->AddComponent<Slider>();
     slider->fillRect = RectOf(fill);
     slider->SetInteractable(false);

@@ -62,7 +62,7 @@ TEST_F(HandoverWindowTest, TheLoadingScreenIsDrawnThenThePlayingSceneHasTheMap) 
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->width(), kWidth);
     // The progress bar is full ("Done") and drawn in its fill colour across the middle.
-    auto isFill = [](engine::Color32 c) { return c.b > 230 && c.g > 180 && c.r < 120; };
+    auto isFill = [](engine::Color32 c) { return c.b > 230 && c.g > 140 && c.r < 120; };
     int fill = 0;
     for (int x = 0; x < kWidth; ++x)
         for (int y = 0; y < kHeight; ++y) fill += isFill(shot->GetPixel(x, y)) ? 1 : 0;

@@ -63,10 +63,13 @@ TEST_F(CoordinatorTest, AHitBombCostsAndABombLeftAloneEarns) {
     bot.hitBombs = true;
     Play({Beat(1.0f, 1, Type::Bomb), Beat(1.5f, 2, Type::Bomb)});
     bot.letPass = [](const BeatCubeClass& b) { return b.time == 1.5f; };
-    Frames(60 * 5);
+    int frames = 0;
+    for (; frames < 60 * 5 && replay().Missed == 0; ++frames) Frames(1);
+    // The hit bomb shows the miss text.
+    EXPECT_EQ(gm()->missAnim->missText->text(), "Miss!");
+    Frames(60 * 5 - frames);
     EXPECT_EQ(replay().Missed, 1) << "the hit bomb";
     EXPECT_EQ(replay().CubesSliced, 1) << "the bomb left alone";
-    EXPECT_EQ(gm()->missAnim->misses, 1);
 }
 
 TEST_F(CoordinatorTest, AHeldLineCompletesOnceAndALineThatLosesContactPasses) {

@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "net/records/AccountRecords.h"
+#include "net/records/ChatRecords.h"
+#include "net/records/LobbyRecords.h"
 #include "net/records/ReplayRecords.h"
+#include "net/records/TutorialRecords.h"
 
 using namespace KorvaneServer::Multiplayer::Accounts;
 using namespace KorvaneServer::Dtos::Mapping;
@@ -280,6 +283,88 @@ TEST(ServerRecordsTest, PurchasesAndDifficultiesRoundTrip) {
     EXPECT_EQ(PurchaseModel::FromJson(p.ToJson()).Name, "Fire saber");
     DifficultyData d;
     EXPECT_EQ(pj::Dump(d.ToJson()), R"({"id":0,"name":"","stars":0,"cubesSpeed":0.0})");
+}
+
+}  // namespace
+
+namespace {
+
+using InGame::Multiplayer::LobbyPlayer;
+using InGame::Multiplayer::Lobby::Lobby;
+
+std::shared_ptr<LobbyPlayer> Member(const std::string& nick, int slot, bool host = false) {
+    auto p = std::make_shared<LobbyPlayer>();
+    p->Player.Nick = nick;
+    p->SlotIndex = slot;
+    p->IsHost = host;
+    return p;
+}
+
+TEST(LobbyRecordsTest, AMergeKeepsTheHeldMembersAndPassword) {
+    Lobby held;
+    held.Password = "mine";
+    auto ann = Member("Ann", 0, true);
+    auto bo = Member("Bo", 1);
+    held.Players = {ann, bo};
+    Lobby fresh;
+    fresh.Name = "Renamed";
+    fresh.Id = 9;
+    fresh.Password = "theirs";
+    fresh.IsPlaying = true;
+    auto annAgain = Member("Ann", 4);
+    annAgain->State = LobbyPlayer::ReadyState::Ready;
+    fresh.Players = {Member("cy", 2), annAgain, Member("ann", 3)};
+
+    held.UpdateValues(fresh);
+    EXPECT_EQ(held.Name, "Renamed");
+    EXPECT_EQ(held.Id, 9);
+    EXPECT_TRUE(held.IsPlaying);
+    EXPECT_EQ(held.Password, "mine");
+    ASSERT_EQ(held.Players.size(), 3u);
+    EXPECT_EQ(held.Players[0], ann) << "the same object, now as the server has it";
+    EXPECT_EQ(ann->SlotIndex, 4);
+    EXPECT_FALSE(ann->IsHost);
+    EXPECT_EQ(ann->State, LobbyPlayer::ReadyState::Ready);
+    EXPECT_EQ(held.Players[1]->Player.Nick, "cy");
+    EXPECT_EQ(held.Players[2]->Player.Nick, "ann") << "nicks match exactly";
+
+    for (const char* open : {"", " ", " \t\n"}) {
+        held.Password = open;
+        EXPECT_FALSE(held.HasPassword()) << '"' << open << '"';
+    }
+    held.Password = " x ";
+    EXPECT_TRUE(held.HasPassword());
+}
+
+TEST(LobbyRecordsTest, ChatAndTutorialRecords) {
+    auto message = Multiplayer::Chat::ChatMessage::FromJsonText(R"({"Nick":"Bo","message":"hi","role":1})");
+    EXPECT_EQ(message.nick, "Bo");
+    EXPECT_EQ(message.role, AccountRole::Moderator);
+    EXPECT_THROW(Multiplayer::Chat::ChatMessage::FromJsonText("{broken"), pj::JsonError);
+    EXPECT_EQ(Multiplayer::Chat::ChatMessage::ListFromJsonText(R"([{"nick":"a"},{"nick":"b"}])").size(), 2u);
+
+    InGame::Multiplayer::Lobby::Chat::Models::LobbySystemChatMessage system;
+    system.PlayerNick = "Bo";
+    system.MessageType = static_cast<decltype(system.MessageType)>(7);
+    EXPECT_EQ(system.GetMessage(), "No localiztion for type 7");
+
+    InGame::Game::Tutorial::TutorialResult tutorial;
+    ReplayData play;
+    play.CubesSliced = 5;
+    play.Missed = 1;
+    tutorial.AddStep("Dir", play);
+    play.CubesSliced = 9;
+    tutorial.AddStep("Points", play);
+    ASSERT_EQ(tutorial.Steps.size(), 2u);
+    EXPECT_EQ(tutorial.Steps[1].Sliced, 4);
+    EXPECT_EQ(tutorial.Steps[1].Missed, 0);
+    EXPECT_EQ(tutorial.ToJsonText(),
+              R"({"AllSliced":9,"AllMissed":1,"Steps":[{"Name":"Dir","Sliced":5,"Missed":1,"Accuracy":0.8333333},)"
+              R"({"Name":"Points","Sliced":4,"Missed":0,"Accuracy":1.0}]})");
+    auto back = InGame::Game::Tutorial::TutorialResult::FromJsonText(tutorial.ToJsonText());
+    ASSERT_EQ(back.Steps.size(), 2u);
+    EXPECT_EQ(back.Steps[0].Name, "Dir");
+    EXPECT_EQ(back.AllSliced, 9);
 }
 
 }  // namespace

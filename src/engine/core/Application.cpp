@@ -1,6 +1,8 @@
 #include "engine/core/Application.h"
 
 #include <atomic>
+#include <map>
+#include <stdexcept>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +15,8 @@
 namespace engine {
 namespace {
 
+std::map<std::string, int> DesktopSystemSettings() { return {{"accelerometer_rotation", 1}}; }
+
 struct State {
     std::string dataPath;
     std::string assetsPath;
@@ -22,6 +26,8 @@ struct State {
     int height = 720;
     int targetFps = -1;
     Application::Autorotation autorotation;
+    std::map<std::string, int> systemSettings = DesktopSystemSettings();
+    bool editor = false;
     std::string lastUrl;
     Backend* backend = nullptr;
     std::vector<std::function<void()>> quitListeners;
@@ -107,6 +113,17 @@ ScreenOrientation Application::orientation() {
 Application::Autorotation Application::autorotation() { return S().autorotation; }
 void Application::SetAutorotation(Autorotation allowed) { S().autorotation = allowed; }
 
+int Application::SystemSetting(const std::string& name) {
+    auto it = S().systemSettings.find(name);
+    if (it == S().systemSettings.end()) throw std::runtime_error("the device has no system setting '" + name + "'");
+    return it->second;
+}
+void Application::SetSystemSetting(const std::string& name, int value) { S().systemSettings[name] = value; }
+void Application::RemoveSystemSetting(const std::string& name) { S().systemSettings.erase(name); }
+
+bool Application::isEditor() { return S().editor; }
+void Application::SetEditor(bool editor) { S().editor = editor; }
+
 int Application::targetFrameRate() { return S().targetFps; }
 void Application::SetTargetFrameRate(int fps) { S().targetFps = fps; }
 
@@ -154,6 +171,8 @@ void Application::ResetForTests() {
     s.height = 720;
     s.targetFps = -1;
     s.autorotation = Autorotation{};
+    s.systemSettings = DesktopSystemSettings();
+    s.editor = false;
     s.lastUrl.clear();
     s.backend = nullptr;
     {

@@ -44,6 +44,17 @@ public:
     static Autorotation autorotation();
     static void SetAutorotation(Autorotation allowed);
 
+    // A device setting by name, as the phone's system settings hold it ("accelerometer_rotation":
+    // 1 when the screen turns by itself). Throws std::runtime_error for a setting the device does
+    // not have. The desktop has auto-rotation on; tests change or remove settings.
+    static int SystemSetting(const std::string& name);
+    static void SetSystemSetting(const std::string& name, int value);
+    static void RemoveSystemSetting(const std::string& name);
+
+    // Running inside the developers' editor build, where developer shortcuts work; off in the game.
+    static bool isEditor();
+    static void SetEditor(bool editor);
+
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 

@@ -44,6 +44,32 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
+private:
+    struct Subscription {
+        SubscriptionId id;
+        std::shared_ptr<detail::ObjectLife> owner;
+        bool owned;
+        Handler handler;
+        bool Alive() const { return !owned || !owner->destroyed.load(std::memory_order_relaxed); }
+    };
+
+public:
+    // The subscribers of one moment, to be run later: an event that arrived on another thread and
+    // is delivered on the main thread keeps the subscribers it arrived to, whatever changes in
+    // between. Owners are checked again when it runs.
+    class Snapshot {
+    public:
+        bool empty() const { return subscriptions_.empty(); }
+        void Invoke(Args... args) const {
+            for (const Subscription& s : subscriptions_)
+                if (s.Alive()) s.handler(args...);  // an owner may go away during an earlier handler
+        }
+
+    private:
+        friend class Event;
+        std::vector<Subscription> subscriptions_;
+    };
+
     Event() = default;
     // A copied event has no subscribers: a cloned component does not call the template's listeners.
     Event(const Event&) {}
@@ -72,17 +98,16 @@ public:
         subscriptions_.clear();
     }
 
-    void Invoke(Args... args) const {
-        std::vector<Subscription> snapshot;
-        {
-            std::lock_guard lock(mutex_);
-            std::erase_if(subscriptions_, [](const Subscription& s) { return !s.Alive(); });
-            snapshot = subscriptions_;
-        }
-        for (const Subscription& s : snapshot)
-            if (s.Alive()) s.handler(args...);  // an owner may go away during an earlier handler
-    }
+    void Invoke(Args... args) const { TakeSnapshot().Invoke(args...); }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
+
+    Snapshot TakeSnapshot() const {
+        Snapshot snapshot;
+        std::lock_guard lock(mutex_);
+        std::erase_if(subscriptions_, [](const Subscription& s) { return !s.Alive(); });
+        snapshot.subscriptions_ = subscriptions_;
+        return snapshot;
+    }
 
     // Subscriptions whose owner is still there.
     std::size_t subscriberCount() const {
@@ -93,14 +118,6 @@ public:
     }
 
 private:
-    struct Subscription {
-        SubscriptionId id;
-        std::shared_ptr<detail::ObjectLife> owner;
-        bool owned;
-        Handler handler;
-        bool Alive() const { return !owned || !owner->destroyed.load(std::memory_order_relaxed); }
-    };
-
     SubscriptionId Add(std::shared_ptr<detail::ObjectLife> owner, bool owned, Handler handler) {
         if (!handler) return 0;
         std::lock_guard lock(mutex_);

@@ -33,13 +33,14 @@ struct Shape {
 Shape ShapeOf(SaberStyle style) {
     switch (style) {
         case SaberStyle::Katana:
-            return {1.1f, 0.03f, 0.3f, 0.03f};
+            return {1.1f, 0.045f, 0.3f, 0.04f};
         case SaberStyle::Crystal:
-            return {0.9f, 0.045f, 0.2f, 0.05f};
+            return {0.9f, 0.06f, 0.2f, 0.06f};
         case SaberStyle::Classic:
             break;
     }
-    return {1.0f, 0.025f, 0.25f, 0.04f};
+    // Thick enough to read on a phone held at arm's length.
+    return {1.0f, 0.045f, 0.25f, 0.05f};
 }
 
 MeshPtr BuildMesh(SaberStyle style) {

@@ -1,9 +1,11 @@
 #pragma once
 // The account records that the game server sends over the hub: the account with its friends,
 // notifications and purchases, and the result of an account operation. They keep the server's
-// namespaces. JSON: ToJson writes camelCase members in declaration order with the computed ones;
-// FromJson matches members regardless of case, ignores the computed ones and keeps the defaults
-// of missing ones. A malformed member throws platform::json::JsonError.
+// namespaces. JSON: the hub's form of platform/serial/JsonRecord.h; ToJson writes camelCase
+// members in declaration order with the computed ones; FromJson matches members regardless of
+// case, ignores the computed ones and keeps the defaults of missing ones. A malformed member
+// throws platform::json::JsonError.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +23,14 @@ enum class NotificationType : int32_t {
     MapModeration = 3
 };
 
+constexpr auto EnumMembers(NotificationType) {
+    using M = platform::serial::EnumMember<NotificationType>;
+    return std::array{M{NotificationType::FriendInvite, "FriendInvite"},
+                      M{NotificationType::FriendInviteAccept, "FriendInviteAccept"},
+                      M{NotificationType::FriendInviteReject, "FriendInviteReject"},
+                      M{NotificationType::MapModeration, "MapModeration"}};
+}
+
 class NotificationInfo {
 public:
     int32_t Id = 0;
@@ -28,8 +38,17 @@ public:
     std::string TargetNick;
     std::string RequesterNick;
 
-    GameNet::Json ToJson() const;
-    static NotificationInfo FromJson(const GameNet::Json& json);
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("Id", self.Id);
+        field("Type", self.Type);
+        field("TargetNick", self.TargetNick);
+        field("RequesterNick", self.RequesterNick);
+    }
+    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
+    static NotificationInfo FromJson(const GameNet::Json& json) {
+        return platform::json::FromHubJson<NotificationInfo>(json, "notification");
+    }
 };
 
 }  // namespace Notifications
@@ -43,8 +62,17 @@ public:
     std::string Name;
     int32_t Cost = 0;
 
-    GameNet::Json ToJson() const;
-    static PurchaseModel FromJson(const GameNet::Json& json);
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("Id", self.Id);
+        field("ItemId", self.ItemId);
+        field("Name", self.Name);
+        field("Cost", self.Cost);
+    }
+    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
+    static PurchaseModel FromJson(const GameNet::Json& json) {
+        return platform::json::FromHubJson<PurchaseModel>(json, "purchase");
+    }
 };
 
 }  // namespace KorvaneServer::Models::Database
@@ -53,11 +81,19 @@ namespace KorvaneServer::Multiplayer::Accounts {
 
 enum class AccountRole : int32_t { Player = 0, Moderator = 1, Developer = 2 };
 
+constexpr auto EnumMembers(AccountRole) {
+    using M = platform::serial::EnumMember<AccountRole>;
+    return std::array{M{AccountRole::Player, "Player"}, M{AccountRole::Moderator, "Moderator"},
+                      M{AccountRole::Developer, "Developer"}};
+}
+
 class AccountData {
 public:
     int32_t Id = 0;
     std::string Nick;
-    std::string Password;  // the game never reads it; never written out, so no reply carries it
+    // The game never reads it. It is no member of the JSON form, so no reply carries it and none
+    // read from outside fills it.
+    std::string Password;
     std::string Email;
     AccountRole Role = AccountRole::Player;
     std::vector<AccountData> Friends;
@@ -91,8 +127,49 @@ public:
     // Hits / (Hits + Misses); -1 without any.
     float Accuracy() const;
 
-    GameNet::Json ToJson() const;
-    static AccountData FromJson(const GameNet::Json& json);
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        using platform::json::Computed;
+        using platform::json::HubName;
+        field("Id", self.Id);
+        field("Nick", self.Nick);
+        field("Email", self.Email);
+        field("Role", self.Role);
+        field("Friends", self.Friends);
+        field("Notifications", self.Notifications);
+        field("InGameTimeTicks", self.InGameTimeTicks);
+        field("SignUpTimeUtcTicks", self.SignUpTimeUtcTicks);
+        field("LastLoginTimeUtcTicks", self.LastLoginTimeUtcTicks);
+        field("LastActiveTimeUtcTicks", self.LastActiveTimeUtcTicks);
+        field("InGameTime", Computed{[&] { return GameNet::DurationText(self.InGameTimeTicks); }});
+        field("SignUpTimeUtc", Computed{[&] { return GameNet::InstantText(self.SignUpTimeUtcTicks); }});
+        field("LastLoginTimeUtc", Computed{[&] { return GameNet::InstantText(self.LastLoginTimeUtcTicks); }});
+        field("LastActiveTimeUtc", Computed{[&] { return GameNet::InstantText(self.LastActiveTimeUtcTicks); }});
+        field("IsOnline", Computed{[&] { return self.IsOnline(); }});
+        field("Country", self.Country);
+        field("AllScore", self.AllScore);
+        field("RP", self.RP, HubName{"rp"});
+        field("PlaceInRanking", self.PlaceInRanking);
+        field("Accuracy", Computed{[&] { return self.Accuracy(); }});
+        field("MaxCombo", self.MaxCombo);
+        field("Hits", self.Hits);
+        field("Misses", self.Misses);
+        field("SS", self.SS, HubName{"ss"});
+        field("S", self.S);
+        field("A", self.A);
+        field("B", self.B);
+        field("C", self.C);
+        field("D", self.D);
+        field("MapsPublished", self.MapsPublished);
+        field("PublishedMapsPlayed", self.PublishedMapsPlayed);
+        field("PublishedMapsLiked", self.PublishedMapsLiked);
+        field("Coins", self.Coins);
+        field("Purchases", self.Purchases);
+    }
+    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
+    static AccountData FromJson(const GameNet::Json& json) {
+        return platform::json::FromHubJson<AccountData>(json, "account");
+    }
 };
 
 }  // namespace KorvaneServer::Multiplayer::Accounts
@@ -100,6 +177,11 @@ public:
 class OperationMessage {
 public:
     enum class OperationType : int32_t { Fail = 0, Warning = 1, Success = 2 };
+    friend constexpr auto EnumMembers(OperationType) {
+        using M = platform::serial::EnumMember<OperationType>;
+        return std::array{M{OperationType::Fail, "Fail"}, M{OperationType::Warning, "Warning"},
+                          M{OperationType::Success, "Success"}};
+    }
 
     OperationMessage() = default;
     explicit OperationMessage(OperationType type) : Type(type) {}
@@ -111,6 +193,14 @@ public:
     // log-in keeps it as the session's account and changes it in place.
     std::shared_ptr<KorvaneServer::Multiplayer::Accounts::AccountData> Account;
 
-    GameNet::Json ToJson() const;
-    static OperationMessage FromJson(const GameNet::Json& json);
+    template <typename Self, typename Visit>
+    static void JsonFields(Self& self, Visit&& field) {
+        field("Type", self.Type);
+        field("Message", self.Message);
+        field("Account", self.Account);
+    }
+    GameNet::Json ToJson() const { return platform::json::ToHubJson(*this); }
+    static OperationMessage FromJson(const GameNet::Json& json) {
+        return platform::json::FromHubJson<OperationMessage>(json, "operation message");
+    }
 };

@@ -1,16 +1,15 @@
 #pragma once
 // What the server records share in their JSON form: ticks of 100 ns since 0001-01-01 as the
-// server counts time, their text forms for the computed members, single-precision numbers written
-// with the digits a reader of the float expects, the nesting guard and the list members.
+// server counts time and their text forms for the computed members. The records declare their
+// members with platform/serial/JsonRecord.h and travel in its hub form.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/Json.h"
+#include "platform/serial/JsonRecord.h"
 
 namespace GameNet {
 
@@ -42,28 +41,5 @@ std::string DurationText(int64_t ticks);
 std::string InstantText(int64_t ticksSinceYearOne);
 
 using platform::json::FloatJson;
-// Records hold records (friends of friends, a map's replays of that map): their readers count the
-// levels with a guard.
-using platform::json::NestingGuard;
-
-// Reads a list member: each item through `read`; a missing or null member keeps `out`.
-template <typename T, typename ReadItem>
-bool ReadList(const Json& object, std::string_view name, std::vector<T>& out, ReadItem read) {
-    const Json* member = platform::json::FindMember(object, name);
-    if (!member || member->is_null()) return false;
-    if (!member->is_array()) throw platform::json::JsonError("'" + std::string(name) + "' should be a list");
-    std::vector<T> items;
-    items.reserve(member->size());
-    for (const Json& item : *member) items.push_back(read(item));
-    out = std::move(items);
-    return true;
-}
-
-template <typename T>
-Json ListJson(const std::vector<T>& items) {
-    Json out = Json::array();
-    for (const auto& item : items) out.push_back(item.ToJson());
-    return out;
-}
 
 }  // namespace GameNet

@@ -16,4 +16,6 @@ void ThrowBadEnum(std::string_view context, const Json& value) {
     throw JsonError("'" + std::string(context) + "' has the unknown value " + shown);
 }
 
+void ThrowNullItem(std::string_view context) { throw JsonError("'" + std::string(context) + "' holds a null item"); }
+
 }  // namespace platform::json::detail

@@ -1,7 +1,9 @@
 #pragma once
 // Typed reading of hub arguments and results. Numbers, strings, booleans, enumerations (as their
 // number), byte arrays (Base64 text), lists, optional and shared records are known here; a record
-// type joins by having `static T FromJson(const Json&)`.
+// type joins by having `static T FromJson(const Json&)`, or by declaring its members for
+// platform/serial/JsonRecord.h, whose hub form then reads it (enumerations likewise).
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/serial/JsonRecord.h"
 #include "platform/signalr/HubProtocol.h"
 
 namespace platform::signalr {
@@ -61,7 +64,7 @@ struct ArgumentCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <typename T>
 struct ArgumentCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static T Decode(const Json& value, std::string_view context) {
-        return static_cast<T>(ArgumentCodec<std::underlying_type_t<T>>::Decode(value, context));
+        return platform::json::FromHubJson<T>(value, context);
     }
 };
 
@@ -103,8 +106,20 @@ struct ArgumentCodec<std::shared_ptr<T>> {
 };
 
 template <typename T>
-struct ArgumentCodec<T, std::enable_if_t<std::is_class_v<decltype(T::FromJson(std::declval<const Json&>()))>>> {
+concept HasFromJson = requires(const Json& json) {
+    { T::FromJson(json) } -> std::same_as<T>;
+};
+
+template <typename T>
+struct ArgumentCodec<T, std::enable_if_t<HasFromJson<T>>> {
     static T Decode(const Json& value, std::string_view) { return T::FromJson(value); }
+};
+
+template <typename T>
+struct ArgumentCodec<T, std::enable_if_t<platform::json::JsonRecord<T> && !HasFromJson<T>>> {
+    static T Decode(const Json& value, std::string_view context) {
+        return platform::json::FromHubJson<T>(value, context);
+    }
 };
 
 }  // namespace platform::signalr

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "TestSupport.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The gallery renders every screen in both phone orientations; each picture must show a screen,
+// not an empty or single-coloured frame.
+TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
+    const char* build = std::getenv("KORVANE_BUILD_DIR");
+    ASSERT_TRUE(build) << "ctest sets KORVANE_BUILD_DIR";
+    fs::path program = fs::path(build) / "src/app/gallery/korvane-screens";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    testing_support::TempDir out;
+    std::string command =
+        "SDL_VIDEODRIVER=offscreen '" + program.string() + "' '" + out.path() + "' > '" + out.path() + "/run.log' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see the gallery's output in " << out.path();
+
+    const std::set<std::string> expected = {"loading", "play", "play-paused", "game-over", "modifiers"};
+    std::set<std::string> portrait, landscape;
+    for (const auto& entry : fs::directory_iterator(out.path())) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto shot = engine::Texture::LoadFile(entry.path().string());
+        ASSERT_TRUE(shot);
+        std::string stem = entry.path().stem().string();
+        bool isPortrait = stem.ends_with("-720x1280");
+        ASSERT_TRUE(isPortrait || stem.ends_with("-1280x720"));
+        EXPECT_EQ(shot->width(), isPortrait ? 720 : 1280);
+        (isPortrait ? portrait : landscape).insert(stem.substr(0, stem.rfind('-')));
+        // Content: many colours, and no single colour filling almost all of the frame.
+        std::set<std::uint32_t> colours;
+        std::size_t background = 0;
+        const engine::Color32 corner = shot->GetPixel(0, 0);
+        for (const engine::Color32& c : shot->GetPixels()) {
+            colours.insert(static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+            if (c == corner) ++background;
+        }
+        EXPECT_GT(colours.size(), 200u);
+        EXPECT_LT(background, shot->GetPixels().size() * 95 / 100);
+    }
+    for (const std::string& name : expected) {
+        EXPECT_TRUE(portrait.count(name)) << name;
+        EXPECT_TRUE(landscape.count(name)) << name;
+    }
+}
+
+}  // namespace
