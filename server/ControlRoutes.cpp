@@ -161,6 +161,25 @@ void AddControlRoutes(GameServer& server) {
                    return Ok(server.BindAccount(*id, OptionalString(body, "nick")));
                }));
 
+    routes.Add("/__control/faults", WithBody([&server](const Json& body) {
+                   HubFaults faults;
+                   pj::Read(body, "negotiateStatus", faults.negotiateStatus);
+                   pj::Read(body, "negotiateError", faults.negotiateError);
+                   int32_t version = 0;
+                   if (pj::Read(body, "negotiateVersion", version)) faults.negotiateVersion = version;
+                   pj::Read(body, "redirectUrl", faults.redirectUrl);
+                   pj::Read(body, "redirectToken", faults.redirectToken);
+                   pj::Read(body, "socketStatus", faults.socketStatus);
+                   pj::Read(body, "handshakeError", faults.handshakeError);
+                   std::string stall;
+                   pj::Read(body, "stall", stall);
+                   faults.stall = StallFromText(stall);
+                   server.SetFaults(std::move(faults));
+                   return Ok();
+               }));
+
+    if (!server.servesGame()) return;  // the routes below reach into the game
+
     routes.Add("/__control/mail", HttpSyncHandler([&server](const HttpRequest&) {
                    Json all = Json::array();
                    for (const auto& mail : server.game().mailbox().sent()) {
@@ -200,23 +219,6 @@ void AddControlRoutes(GameServer& server) {
                        }
                    }
                    server.game().SetStarterMaps(kind, maps);
-                   return Ok();
-               }));
-
-    routes.Add("/__control/faults", WithBody([&server](const Json& body) {
-                   HubFaults faults;
-                   pj::Read(body, "negotiateStatus", faults.negotiateStatus);
-                   pj::Read(body, "negotiateError", faults.negotiateError);
-                   int32_t version = 0;
-                   if (pj::Read(body, "negotiateVersion", version)) faults.negotiateVersion = version;
-                   pj::Read(body, "redirectUrl", faults.redirectUrl);
-                   pj::Read(body, "redirectToken", faults.redirectToken);
-                   pj::Read(body, "socketStatus", faults.socketStatus);
-                   pj::Read(body, "handshakeError", faults.handshakeError);
-                   std::string stall;
-                   pj::Read(body, "stall", stall);
-                   faults.stall = StallFromText(stall);
-                   server.SetFaults(std::move(faults));
                    return Ok();
                }));
 }

@@ -8,10 +8,12 @@ namespace gameserver {
 GameServer::GameServer(ServerOptions options)
     : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
-    game_ = std::make_unique<GameDomain>(hub_, methods_, *store_, options_.game);
-    hub_.SetClosedListener([game = game_.get()](const std::string& id, const std::optional<std::string>& account) {
-        game->ConnectionClosed(id, account);
-    });
+    if (options_.serveGame) {
+        game_ = std::make_unique<GameDomain>(hub_, methods_, *store_, options_.game);
+        hub_.SetClosedListener([game = game_.get()](const std::string& id, const std::optional<std::string>& account) {
+            game->ConnectionClosed(id, account);
+        });
+    }
     AddGameEndpointStubs(routes_);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
@@ -23,7 +25,7 @@ GameServer::~GameServer() {
 
 void GameServer::Start() {
     if (network_) return;
-    game_->Resume();
+    if (game_) game_->Resume();
     auto network = std::make_unique<Network>(hub_, routes_, kHubPath);
     network->Start(options_.host, options_.port);
     Network* raw = network.get();
@@ -37,10 +39,15 @@ void GameServer::Start() {
 void GameServer::Stop() {
     if (!network_) return;
     // The work under way answers its calls while the sockets are still there.
-    game_->Drain();
+    if (game_) game_->Drain();
     network_->Stop();
     hub_.SetExecutor(nullptr, nullptr);
     network_.reset();
+}
+
+GameDomain& GameServer::game() {
+    if (!game_) throw std::logic_error("this server does not serve the game");
+    return *game_;
 }
 
 bool GameServer::running() const { return network_ != nullptr; }

@@ -35,6 +35,9 @@ struct ServerOptions {
     std::string dataPath;
     // The game behind the hub methods: password cost, worker threads, the shop's table.
     DomainOptions game;
+    // False: the hub's game methods are not served at all (unknown to the hub), for tests of a
+    // client that answer its calls themselves through the test control.
+    bool serveGame = true;
 };
 
 class GameServer {
@@ -63,7 +66,10 @@ public:
     Hub& hub() { return hub_; }
     // The server's database, open from construction to destruction (across Stop and Start).
     db::Store& store() { return *store_; }
-    GameDomain& game() { return *game_; }
+    // The game behind the hub; only with ServerOptions::serveGame (throws std::logic_error
+    // otherwise).
+    GameDomain& game();
+    bool servesGame() const { return game_ != nullptr; }
 
     // --- test control; every call is safe from any thread except the network thread's handlers,
     // which use hub() directly.

@@ -4,7 +4,8 @@
 #include "net/records/RecordJson.h"
 #include "server/domain/GameDomain.h"
 #include "server/domain/Ranking.h"
-#include "server/domain/ServerRecords.h"
+#include "net/records/RankingRecords.h"
+#include "net/records/TutorialRecords.h"
 
 namespace gameserver {
 
@@ -105,7 +106,7 @@ void GameDomain::AddPlayMethods() {
         DifficultyData difficulty = replay.Difficulty.value_or(DifficultyData{});
         int32_t mods = int32_t(replay.Mods);
 
-        records::ReplaySendData answer;
+        Ranking::ReplaySendData answer;
         answer.Grade = GradeOf(replay.CubesSliced, replay.Missed);
         double rp = Approved(trackname, mapper) ? RankingPointsOf(replay.CubesSliced, replay.Missed, difficulty.Stars,
                                                                   shop_.RankingFactor(mods))
@@ -173,7 +174,7 @@ void GameDomain::AddPlayMethods() {
                          "  FROM replays WHERE trackname = ? AND mapper = ?) AS b"
                          " JOIN accounts a ON a.id = b.account_id WHERE b.n = 1 ORDER BY b.score DESC, b.id LIMIT ?",
                          {trackname, mapper, kLeaderboardRows})) {
-                records::LeaderboardItem item;
+                InGame::Leaderboard::LeaderboardItem item;
                 item.Nick = r.Text(0);
                 item.Place = ++place;
                 item.SlicedCount = int32_t(r.Int(1));
@@ -199,7 +200,7 @@ void GameDomain::AddPlayMethods() {
             for (const auto& r : s.Query("SELECT nick, plays, hits, misses, rp, all_score FROM accounts WHERE plays > 0"
                                          " ORDER BY rp DESC, all_score DESC, nick LIMIT ?",
                                          {kLeaderboardRows})) {
-                records::LeaderboardItem item;
+                InGame::Leaderboard::LeaderboardItem item;
                 item.Nick = r.Text(0);
                 item.Place = ++place;
                 item.PlayCount = int32_t(std::min<int64_t>(r.Int(1), INT32_MAX));
@@ -377,12 +378,18 @@ void GameDomain::AddTutorialMethods() {
     Serve("Tutorial_Played", [this](CallContext& c) {
         c.ExpectCount(1);
         std::string text = c.Text(0, kTutorialBytes);
-        records::TutorialResult result;
+        InGame::Game::Tutorial::TutorialResult result;
         try {
-            result = records::TutorialResult::FromJson(pj::Parse(text));
+            result = InGame::Game::Tutorial::TutorialResult::FromJsonText(text);
         } catch (const pj::JsonError& e) {
             throw HubError(std::string("'Tutorial_Played': the result cannot be read: ") + e.what());
         }
+        // A run has five steps; counts past any map's beats would overflow the steps' sums.
+        auto counted = [](int32_t n) { return n >= 0 && n <= kMostBeats; };
+        bool fine = counted(result.AllSliced) && counted(result.AllMissed) && result.Steps.size() <= 64;
+        for (const auto& step : result.Steps)
+            fine = fine && counted(step.Sliced) && counted(step.Missed) && step.Name.size() <= kNameBytes;
+        if (!fine) throw HubError("'Tutorial_Played': the result holds counts or steps out of range.");
         std::optional<std::string> account = c.account();
         store_.Write([&](db::Session& s) {
             std::optional<int64_t> accountId;
@@ -391,7 +398,7 @@ void GameDomain::AddTutorialMethods() {
             s.Execute(
                 "INSERT INTO tutorial_results (account_id, all_sliced, all_missed, result, played_ticks)"
                 " VALUES (?, ?, ?, ?, ?)",
-                {accountId, result.AllSliced, result.AllMissed, pj::Dump(result.ToJson()), Now()});
+                {accountId, result.AllSliced, result.AllMissed, result.ToJsonText(), Now()});
         });
         return HubReply::Nothing();
     });

@@ -1,7 +1,7 @@
 // Friends, invitations and notifications; the global chat.
 #include "net/records/RecordJson.h"
 #include "server/domain/GameDomain.h"
-#include "server/domain/ServerRecords.h"
+#include "net/records/ChatRecords.h"
 
 namespace gameserver {
 
@@ -143,7 +143,7 @@ void GameDomain::AddChatMethods() {
         Json groups = store_.Read([](db::Session& s) {
             Json list = Json::array();
             for (const auto& r : s.Query("SELECT name FROM chat_groups ORDER BY id"))
-                list.push_back(records::ChatGroupData{r.Text(0)}.ToJson());
+                list.push_back(ChatGroupData{r.Text(0)}.ToJson());
             return list;
         });
         c.ToCaller("OnGetGroups", Json::array({groups}));
@@ -162,7 +162,8 @@ void GameDomain::AddChatMethods() {
                         {*id, kRecentMessages});
             Json list = Json::array();
             for (auto r = rows.rbegin(); r != rows.rend(); ++r)
-                list.push_back(records::ChatMessage{r->Text(0), r->Text(1), AccountRole(r->Int(2)), group}.ToJson());
+                list.push_back(
+                    Multiplayer::Chat::ChatMessage{r->Text(0), r->Text(1), AccountRole(r->Int(2)), group}.ToJson());
             return list;
         });
         {
@@ -199,7 +200,7 @@ void GameDomain::AddChatMethods() {
                 throw HubError("Join the chat group '" + group + "' before writing to it.");
             members.assign(it->second.begin(), it->second.end());
         }
-        records::ChatMessage message = store_.Write([&](db::Session& s) {
+        Multiplayer::Chat::ChatMessage message = store_.Write([&](db::Session& s) {
             auto groupId = s.QueryInt("SELECT id FROM chat_groups WHERE name = ?", {group});
             if (!groupId) throw HubError("There is no chat group '" + group + "'.");
             AccountRow me = Existing(s, nick);
@@ -208,7 +209,7 @@ void GameDomain::AddChatMethods() {
                 " VALUES (?, ?, ?, ?, ?, ?)",
                 {*groupId, me.id, me.nick, int32_t(me.role), text, Now()});
             s.Execute("UPDATE accounts SET last_active_ticks = ? WHERE id = ?", {Now(), me.id});
-            return records::ChatMessage{me.nick, text, me.role, group};
+            return Multiplayer::Chat::ChatMessage{me.nick, text, me.role, group};
         });
         c.ToConnections(std::move(members), "OnSendChatMessage", Json::array({platform::json::Dump(message.ToJson())}));
         return HubReply::Nothing();
