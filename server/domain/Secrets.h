@@ -9,8 +9,8 @@
 namespace gameserver {
 
 // Argon2id's cost: 2 passes over 19 MiB, one lane. On the development machine (15 cores,
-// libsodium 1.0.18) one hash or one check takes 18 to 28 ms, depending on how busy the other
-// builds keep it, and a whole log-in about 30 ms (36 ms p99), well under 50 ms; 32 MiB took 35
+// libsodium 1.0.18) one hash or one check takes 18 to 32 ms, depending on how busy the other
+// builds keep it, and a whole log-in 30 to 35 ms (p99 under 45 ms), under 50 ms; 32 MiB took 35
 // to 55 ms. Every guess at a stolen hash costs an attacker as much.
 struct PasswordCost {
     unsigned long long passes = 2;
