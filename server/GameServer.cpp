@@ -2,6 +2,8 @@
 
 #include "server/Network.h"
 #include "server/ServerData.h"
+#include "server/maps/MapsCatalogue.h"
+#include "server/maps/MapsRoutes.h"
 
 namespace gameserver {
 
@@ -13,8 +15,18 @@ GameServer::GameServer(ServerOptions options)
         hub_.SetClosedListener([game = game_.get()](const std::string& id, const std::optional<std::string>& account) {
             game->ConnectionClosed(id, account);
         });
+        // Plays earn points on the maps the maps database approved; avatars are the uploaded ones.
+        auto catalogue = std::make_shared<maps::MapsCatalogue>(*store_);
+        game_->SetApprovalCheck([catalogue](const std::string& trackname, const std::string& mapper) {
+            auto map = catalogue->Map(trackname, mapper);
+            return map && map->value("IsApproved", false);
+        });
+        game_->SetAvatarSource([catalogue](const std::string& nick) {
+            return catalogue->Picture(nick, maps::PictureKind::Avatar).value_or(std::vector<uint8_t>{});
+        });
     }
     AddGameEndpointStubs(routes_);
+    maps::AddMapsRoutes(*this);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 

@@ -1,5 +1,6 @@
 #include "server/Schema.h"
 
+#include "server/maps/MapsCatalogue.h"
 #include "server/domain/GameSchema.h"
 
 namespace gameserver {
@@ -7,6 +8,7 @@ namespace gameserver {
 std::vector<db::SchemaModule> ServerSchema() {
     // One line per module; a module that refers to another's tables comes after it.
     std::vector<db::SchemaModule> modules;
+    modules.push_back(maps::MapsSchema());
     modules.push_back(AccountsSchema());
     modules.push_back(SocialSchema());
     modules.push_back(ChatSchema());

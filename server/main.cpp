@@ -13,6 +13,8 @@
 #include "server/GameServer.h"
 #include "server/ServerData.h"
 #include "server/TestMethods.h"
+#include "server/maps/DemoContent.h"
+#include "server/maps/MapsCatalogue.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ Options:
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
   --set-role NICK ROLE    give the account NICK the role ROLE (player, moderator or developer)
                           in the data folder's database and exit
+  --publish FILE.krz      add the map archive to the database (or replace the one of the same
+                          track and mapper) and exit; may be given more than once
+  --approved              with --publish: the maps are approved
+  --no-demo-content       do not make and publish the demo maps when the database has no map
   --control               serve the test control routes under /__control/ (call log, pushed
                           events, closes, faults) and the Test_ hub methods; for tests only,
                           never on a shared machine. Without it no call log is kept
@@ -40,7 +46,9 @@ Options:
                           folder (KORVANE_DATA_DIR, else $XDG_DATA_HOME/korvane or
                           ~/.local/share/korvane) pointing at the server, run PROGRAM with the
                           arguments after it, put the previous /netconfig.json back and stop
-                          when the game exits, with the game's exit code
+                          when the game exits, with the game's exit code; SIGTERM or SIGHUP
+                          puts it back at once and is passed on to the game, and a run that
+                          did not end has it put back at the next --run-game
   --help                  this text
 )";
 
@@ -61,6 +69,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> gameArguments;
     std::string roleNick;
     int roleValue = -1;
+    std::vector<std::string> publish;
+    bool approved = false;
+    bool demoContent = true;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -113,6 +124,12 @@ int main(int argc, char** argv) {
                 std::cerr << "korvane-server: unknown role " << role << " (player, moderator or developer)\n";
                 return 2;
             }
+        } else if (arg == "--publish") {
+            publish.emplace_back(value());
+        } else if (arg == "--approved") {
+            approved = true;
+        } else if (arg == "--no-demo-content") {
+            demoContent = false;
         } else if (arg == "--control") {
             options.controlRoutes = true;
         } else if (arg == "--run-game") {
@@ -124,12 +141,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The signals are waited for below, not delivered to a handler on some thread.
+    // The signals are waited for below (or by the game runner), not delivered to a handler on some
+    // thread: they are blocked before the server's threads start.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!game.empty()) sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     options.callLog = options.controlRoutes;
     std::unique_ptr<gameserver::GameServer> made;
@@ -152,6 +171,21 @@ int main(int argc, char** argv) {
                   << " now" << std::endl;
         return 0;
     }
+    gameserver::maps::MapsCatalogue catalogue(server.store());
+    if (!publish.empty()) {
+        int failed = 0;
+        for (const auto& file : publish) {
+            try {
+                std::cout << "published " << gameserver::maps::PublishFile(catalogue, file, approved) << std::endl;
+            } catch (const std::exception& e) {
+                std::cerr << "korvane-server: cannot publish " << file << ": " << e.what() << "\n";
+                ++failed;
+            }
+        }
+        return failed ? 1 : 0;
+    }
+    if (demoContent && catalogue.MapCount() == 0)
+        gameserver::maps::PublishDemoContent(catalogue, gameserver::maps::FindDemoMaker());
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();
@@ -168,22 +202,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string& data = engine::Application::persistentDataPath();
-    std::optional<std::string> previous;
-    try {
-        previous = gameserver::WriteNetConfig(data, server.baseUrl());
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot write " << data << "/netconfig.json: " << e.what() << "\n";
-        return 1;
-    }
-    // Ctrl-C reaches the game too; the server waits for the game to end and then tidies up.
-    std::signal(SIGINT, SIG_IGN);
-    int code = gameserver::RunProgram(game, gameArguments);
-    try {
-        gameserver::RestoreNetConfig(data, previous);
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot put back " << data << "/netconfig.json: " << e.what() << "\n";
-    }
+    int code = gameserver::RunGame(engine::Application::persistentDataPath(), server.baseUrl(), game, gameArguments);
     server.Stop();
     return code;
 }

@@ -103,6 +103,13 @@ AccountData PublicAccount(db::Session& session, const AccountRow& row, const Onl
     a.D = To32(row.d);
     a.PublishedMapsPlayed =
         To32(session.QueryInt("SELECT COUNT(*) FROM replays WHERE mapper = ?", {row.nick}).value_or(0));
+    // The maps module's tables, whose schema steps run before these.
+    a.MapsPublished = To32(session.QueryInt("SELECT COUNT(*) FROM maps WHERE nick = ?", {row.nick}).value_or(0));
+    a.PublishedMapsLiked = To32(session
+                                    .QueryInt("SELECT COALESCE(SUM(d.likes), 0) FROM map_difficulties d"
+                                              " JOIN maps m ON m.id = d.map_id WHERE m.nick = ?",
+                                              {row.nick})
+                                    .value_or(0));
     return a;
 }
 

@@ -125,9 +125,9 @@ public:
     // The maps the tutorial offer asks for: `kind` "tutorial", "easy" or "hard", each map as
     // (track name, mapper nick), replacing that kind's list.
     void SetStarterMaps(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& maps);
-    // What the maps database knows, which the maps part of the server plugs in: whether a map is
-    // approved (ranking points count only there; until it is set every map counts), and a
-    // player's avatar picture (until it is set nobody has one). Called outside any transaction.
+    // What the maps database knows, which the game server plugs in: whether a map is approved
+    // (ranking points count only there; without a check every map counts), and a player's avatar
+    // picture (without a source nobody has one). Called outside any transaction.
     void SetApprovalCheck(std::function<bool(const std::string& trackname, const std::string& mapper)> check);
     void SetAvatarSource(std::function<std::vector<uint8_t>(const std::string& nick)> source);
 

@@ -220,14 +220,14 @@ TEST_F(AccountsTest, TheServerProgramFindsTheAccountOfItsPreviousRun) {
         if (child == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            execl(exe.c_str(), exe.c_str(), "--data", folder.c_str(), (char*)nullptr);
+            execl(exe.c_str(), exe.c_str(), "--data", folder.c_str(), "--no-demo-content", (char*)nullptr);
             _exit(127);
         }
         close(out[1]);
         FILE* output = fdopen(out[0], "r");
-        char line[256] = {};
-        ASSERT_NE(fgets(line, sizeof line, output), nullptr);
-        std::string text = line;
+        char line[512] = {};
+        std::string text;
+        while (text.find("listening on") == std::string::npos && fgets(line, sizeof line, output)) text = line;
         auto at = text.find("http://127.0.0.1:");
         ASSERT_NE(at, std::string::npos) << text;
         play(uint16_t(std::stoi(text.substr(at + 17))));

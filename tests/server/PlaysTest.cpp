@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "server/maps/MapsCatalogue.h"
 
 using namespace server_test;
 
@@ -28,6 +29,9 @@ class PlaysTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        // The maps these plays name are not in the maps database: here every map counts as
+        // approved (the maps database's own answer is tested below).
+        server->game().SetApprovalCheck([](const std::string&, const std::string&) { return true; });
         ann = Player();
         ann->Join("Ann");
         bob = Player();
@@ -210,6 +214,40 @@ TEST_F(PlaysTest, APlayThatCannotHaveBeenPlayedIsRefusedAndKeptNowhere) {
     EXPECT_NE(ann->Error("SendReplay", Json::array({"text"})), "");
     EXPECT_EQ(writes(), before);
     EXPECT_EQ(ann->Result("GetMapLeaderboard", {"Author-Song", "Mapper"}), Json::array());
+}
+
+// A map archive as the maps database reads it (the audio a stand-in).
+std::string Archive(const std::string& author, const std::string& name, const std::string& nick) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project><author>" + author + "</author><name>" + name +
+           "</name><creatorNick>" + nick +
+           "</creatorNick><audioFile>T2dnUw==</audioFile><difficulties><Difficulty><name>Hard</name><stars>5</stars>"
+           "<id>3</id><speed>1</speed><beatCubeList><BeatCubeClass><time>1</time></BeatCubeClass></beatCubeList>"
+           "</Difficulty></difficulties></Project>";
+}
+
+TEST_F(PlaysTest, TheMapsDatabaseSaysWhichMapsEarnPointsAndHoldsTheAvatars) {
+    Restart();  // without the test's own approval check
+    auto mapper = Player();
+    mapper->Join("Mapper");
+    gameserver::maps::MapsCatalogue catalogue(server->store());
+    catalogue.Publish(Archive("Author", "Song", "Mapper"), true);
+    catalogue.Publish(Archive("Other", "Tune", "Mapper"), false);
+    auto ann = Player();
+    ann->LogIn("Ann", "secret");
+    EXPECT_NEAR(ann->Result("SendReplay", {Play("Ann", "Author", "Song", 5, 10, 0, 100)})["rp"].get<double>(), 50,
+                1e-4);
+    EXPECT_EQ(ann->Result("SendReplay", {Play("Ann", "Other", "Tune", 5, 10, 0, 100)})["rp"], 0);
+    EXPECT_EQ(ann->Result("SendReplay", {Play("Ann", "Never", "Published", 5, 10, 0, 100)})["rp"], 0);
+    // The profile counts the mapper's published maps and the plays of them.
+    Json profile = ann->Result("GetAccountByNick", {"Mapper"});
+    EXPECT_EQ(profile["mapsPublished"], 2);
+    EXPECT_EQ(profile["publishedMapsPlayed"], 3);
+
+    catalogue.SetPicture("Ann", gameserver::maps::PictureKind::Avatar, {'P', 'N', 'G'});
+    mapper->Result("Accounts_GetAvatar", {"Ann"});
+    EXPECT_EQ(mapper->EventArgument("Accounts_OnGetAvatar"), "UE5H");
+    mapper->Result("Accounts_GetAvatar", {"Mapper"});
+    EXPECT_EQ(mapper->EventArgument("Accounts_OnGetAvatar"), "");
 }
 
 TEST_F(PlaysTest, TheTutorialCalls) {
