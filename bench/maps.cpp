@@ -1,6 +1,6 @@
 // Project files and map archives: reading a .kru of 5,000 beats (beside Mono's XmlSerializer
 // reading the same file) and unpacking a .krz with a 5 MB audio file and a cover (beside a plain
-// copy of the same archive, the floor).
+// copy of the same archive, the floor; the unpack also waits for the disk, the copy does not).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 

@@ -9,10 +9,10 @@
 #include "platform/serial/Xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
     Project project;
     try {
-        project = ReadProjectXmlInPlace(text);
+        project = ReadProjectXml(text);
     } catch (const platform::xml::XmlError&) {
         return 0;
     }

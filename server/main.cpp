@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "engine/core/Log.h"
 #include "server/GameRunner.h"
 #include "server/GameServer.h"
+#include "server/ServerData.h"
 #include "server/TestMethods.h"
+#include "server/maps/DemoContent.h"
+#include "server/maps/MapsCatalogue.h"
 
 namespace {
 
@@ -23,9 +27,18 @@ interrupted (SIGINT or SIGTERM).
 Options:
   --host ADDRESS          address to listen on (default 127.0.0.1)
   --port N                port to listen on (default 0: a free port, printed at start)
+  --data DIR              the server's data folder, which holds its database (default
+                          $XDG_DATA_HOME/korvane-server or ~/.local/share/korvane-server,
+                          apart from the game's own folder)
   --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
+  --set-role NICK ROLE    give the account NICK the role ROLE (player, moderator or developer)
+                          in the data folder's database and exit
+  --publish FILE.krz      add the map archive to the database (or replace the one of the same
+                          track and mapper) and exit; may be given more than once
+  --approved              with --publish: the maps are approved
+  --no-demo-content       do not make and publish the demo maps when the database has no map
   --control               serve the test control routes under /__control/ (call log, pushed
                           events, closes, faults) and the Test_ hub methods; for tests only,
                           never on a shared machine. Without it no call log is kept
@@ -33,7 +46,9 @@ Options:
                           folder (KORVANE_DATA_DIR, else $XDG_DATA_HOME/korvane or
                           ~/.local/share/korvane) pointing at the server, run PROGRAM with the
                           arguments after it, put the previous /netconfig.json back and stop
-                          when the game exits, with the game's exit code
+                          when the game exits, with the game's exit code; SIGTERM or SIGHUP
+                          puts it back at once and is passed on to the game, and a run that
+                          did not end has it put back at the next --run-game
   --help                  this text
 )";
 
@@ -49,8 +64,14 @@ bool ParseMilliseconds(const char* text, std::chrono::milliseconds& out) {
 
 int main(int argc, char** argv) {
     gameserver::ServerOptions options;
+    options.dataPath = gameserver::DefaultDataFolder();
     std::string game;
     std::vector<std::string> gameArguments;
+    std::string roleNick;
+    int roleValue = -1;
+    std::vector<std::string> publish;
+    bool approved = false;
+    bool demoContent = true;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -66,6 +87,12 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--host") {
             options.host = value();
+        } else if (arg == "--data") {
+            options.dataPath = value();
+            if (options.dataPath.empty()) {
+                std::cerr << "korvane-server: --data needs a folder\n";
+                return 2;
+            }
         } else if (arg == "--port") {
             const char* text = value();
             char* end = nullptr;
@@ -84,6 +111,25 @@ int main(int argc, char** argv) {
                 std::cerr << "korvane-server: bad milliseconds " << text << " for " << arg << "\n";
                 return 2;
             }
+        } else if (arg == "--set-role") {
+            roleNick = value();
+            std::string role = value();
+            if (role == "player")
+                roleValue = 0;
+            else if (role == "moderator")
+                roleValue = 1;
+            else if (role == "developer")
+                roleValue = 2;
+            else {
+                std::cerr << "korvane-server: unknown role " << role << " (player, moderator or developer)\n";
+                return 2;
+            }
+        } else if (arg == "--publish") {
+            publish.emplace_back(value());
+        } else if (arg == "--approved") {
+            approved = true;
+        } else if (arg == "--no-demo-content") {
+            demoContent = false;
         } else if (arg == "--control") {
             options.controlRoutes = true;
         } else if (arg == "--run-game") {
@@ -95,15 +141,51 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The signals are waited for below, not delivered to a handler on some thread.
+    // The signals are waited for below (or by the game runner), not delivered to a handler on some
+    // thread: they are blocked before the server's threads start.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    if (game.empty()) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!game.empty()) sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     options.callLog = options.controlRoutes;
-    gameserver::GameServer server(options);
+    std::unique_ptr<gameserver::GameServer> made;
+    try {
+        made = std::make_unique<gameserver::GameServer>(options);
+    } catch (const std::exception& e) {
+        std::cerr << "korvane-server: " << e.what() << "\n";
+        return 1;
+    }
+    gameserver::GameServer& server = *made;
+    if (roleValue >= 0) {
+        if (!server.game().SetRole(roleNick, gameserver::AccountRole(roleValue))) {
+            std::cerr << "korvane-server: there is no account " << roleNick << "\n";
+            return 1;
+        }
+        std::cout << roleNick << " is a "
+                  << (roleValue == 0   ? "player"
+                      : roleValue == 1 ? "moderator"
+                                       : "developer")
+                  << " now" << std::endl;
+        return 0;
+    }
+    gameserver::maps::MapsCatalogue catalogue(server.store());
+    if (!publish.empty()) {
+        int failed = 0;
+        for (const auto& file : publish) {
+            try {
+                std::cout << "published " << gameserver::maps::PublishFile(catalogue, file, approved) << std::endl;
+            } catch (const std::exception& e) {
+                std::cerr << "korvane-server: cannot publish " << file << ": " << e.what() << "\n";
+                ++failed;
+            }
+        }
+        return failed ? 1 : 0;
+    }
+    if (demoContent && catalogue.MapCount() == 0)
+        gameserver::maps::PublishDemoContent(catalogue, gameserver::maps::FindDemoMaker());
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();
@@ -120,22 +202,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string& data = engine::Application::persistentDataPath();
-    std::optional<std::string> previous;
-    try {
-        previous = gameserver::WriteNetConfig(data, server.baseUrl());
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot write " << data << "/netconfig.json: " << e.what() << "\n";
-        return 1;
-    }
-    // Ctrl-C reaches the game too; the server waits for the game to end and then tidies up.
-    std::signal(SIGINT, SIG_IGN);
-    int code = gameserver::RunProgram(game, gameArguments);
-    try {
-        gameserver::RestoreNetConfig(data, previous);
-    } catch (const std::exception& e) {
-        std::cerr << "korvane-server: cannot put back " << data << "/netconfig.json: " << e.what() << "\n";
-    }
+    int code = gameserver::RunGame(engine::Application::persistentDataPath(), server.baseUrl(), game, gameArguments);
     server.Stop();
     return code;
 }

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Log.h"
+
 namespace InGame::Models {
+
+void WarnNullItem(std::string_view context) {
+    engine::Log::Warning("maps", "A null item in the list '" + std::string(context) + "' is skipped");
+}
 
 BasicMapData::BasicMapData(const MapsData& group) : Author(group.Author), Name(group.Name), MapType(group.MapType) {}
 

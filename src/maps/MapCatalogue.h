@@ -9,12 +9,72 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/serial/DateTime.h"
 #include "platform/serial/EnumNames.h"
 #include "net/records/MapRecords.h"
 #include "platform/serial/JsonRecord.h"
+
+namespace InGame::Models {
+
+// A list of the catalogue read from JSON: a null item is skipped with a warning rather than
+// failing the whole reply.
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context = "list");
+
+// A list field read through ListFromJson; written as any list. A record is visited without const
+// only to be read. Its items are read in the declared form, which for these items (numbers and
+// texts) reads the hub's form alike.
+template <typename Item>
+struct NullSkippingList {
+    std::vector<Item>* list;
+};
+
+template <typename Visit, typename List>
+void ListField(Visit& field, std::string_view name, List& list) {
+    if constexpr (!std::is_const_v<List>) {
+        NullSkippingList<typename List::value_type> skipping{&list};
+        field(name, skipping);
+    } else {
+        field(name, list);
+    }
+}
+
+void WarnNullItem(std::string_view context);
+
+}  // namespace InGame::Models
+
+template <typename Item>
+struct platform::json::JsonAdapter<InGame::Models::NullSkippingList<Item>> {
+    static Json Write(const InGame::Models::NullSkippingList<Item>& value) { return ToJson(*value.list); }
+    static void Read(const Json& value, std::string_view context, InGame::Models::NullSkippingList<Item>& out) {
+        *out.list = InGame::Models::ListFromJson<Item>(value, context);
+    }
+};
+
+namespace InGame::Models {
+
+template <typename Item>
+std::vector<Item> ListFromJson(const platform::json::Json& array, std::string_view context) {
+    if (!array.is_array()) throw platform::json::JsonError("'" + std::string(context) + "' should be an array");
+    std::vector<Item> items;
+    items.reserve(array.size());
+    for (const platform::json::Json& item : array) {
+        if (item.is_null()) {
+            WarnNullItem(context);
+            continue;
+        }
+        Item value{};
+        platform::json::FromJson(item, context, value);
+        items.push_back(std::move(value));
+    }
+    return items;
+}
+
+}  // namespace InGame::Models
 
 namespace InGame::Models {
 
@@ -44,7 +104,7 @@ public:
     static void JsonFields(Self& self, Visit&& field) {
         BasicMapData::JsonFields(self, field);
         field("downloads", self.downloads);
-        field("Difficulties", self.Difficulties);
+        ListField(field, "Difficulties", self.Difficulties);
         field("PublishTime", self.PublishTime);
     }
 };
@@ -100,7 +160,7 @@ public:
         field("Likes", self.Likes);
         field("Dislikes", self.Dislikes);
         field("UpdateTime", self.UpdateTime);
-        field("MappersNicks", self.MappersNicks);
+        ListField(field, "MappersNicks", self.MappersNicks);
     }
 };
 

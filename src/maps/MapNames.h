@@ -8,10 +8,12 @@
 
 namespace ProjectManagement {
 
-// The track folder's name for a track name (author + "-" + name): white space is trimmed from
-// both ends and from both sides of the first "-".
-std::string LocalTrackName(std::string_view trackname);
+// The track folder's name where author and name are known: each trimmed of white space on its
+// own, joined with "-". Either may hold "-" itself.
 std::string LocalTrackName(std::string_view author, std::string_view name);
+// The same where only the track name (author + "-" + name) is known: it is cut at its first "-",
+// so this finds the folder only of a map whose author holds no "-".
+std::string LocalTrackName(std::string_view trackname);
 // The mapper folder's name for a nick: trimmed.
 std::string LocalNick(std::string_view nick);
 

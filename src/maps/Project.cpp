@@ -45,4 +45,3 @@ Project& ProjectUpgrader::UpgradeToDifficulty(Project& legacyProject) {
 
 std::string WriteProjectXml(const Project& project) { return platform::xml::WriteDocument(project); }
 Project ReadProjectXml(std::string_view text) { return platform::xml::ReadDocument<Project>(text); }
-Project ReadProjectXmlInPlace(std::string& text) { return platform::xml::ReadDocumentInPlace<Project>(text); }

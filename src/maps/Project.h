@@ -112,5 +112,3 @@ public:
 // The project file's text and back. Reading throws platform::xml::XmlError.
 std::string WriteProjectXml(const Project& project);
 Project ReadProjectXml(std::string_view text);
-// Parses `text` in place (archives of several megabytes are read without a copy).
-Project ReadProjectXmlInPlace(std::string& text);

@@ -42,8 +42,10 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
-    std::string track = LocalTrackName(trackname);
+namespace {
+
+// `track` is the track folder's own name.
+MapLocation LocationAt(const std::string& track, std::string_view nick) {
     MapLocation location;
     location.trackFolder = JoinName(ProjectManager::MapsFolder(), track);
     location.mapperFolder = JoinName(location.trackFolder, LocalNick(nick));
@@ -51,11 +53,26 @@ MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
     return location;
 }
 
+void DeleteAt(const std::string& track, std::string_view nick) {
+    MapLocation location;
+    try {
+        location = LocationAt(track, nick);
+    } catch (const platform::files::UnsafeNameError& e) {
+        engine::Log::Warning("maps", std::string("Nothing deleted: ") + e.what());
+        return;
+    }
+    fs::remove_all(location.mapperFolder);
+    if (IsFolder(location.trackFolder) && fs::is_empty(location.trackFolder)) fs::remove(location.trackFolder);
+}
+
+}  // namespace
+
+MapLocation MapLocation::Of(std::string_view trackname, std::string_view nick) {
+    return LocationAt(LocalTrackName(trackname), nick);
+}
+
 MapLocation MapLocation::Of(std::string_view author, std::string_view name, std::string_view nick) {
-    std::string trackname(author);
-    trackname += '-';
-    trackname += name;
-    return Of(trackname, nick);
+    return LocationAt(LocalTrackName(author, name), nick);
 }
 
 std::string ProjectManager::MapsFolder() { return engine::Application::persistentDataPath() + "/maps"; }
@@ -63,7 +80,7 @@ std::string ProjectManager::TempFolder() { return engine::Application::persisten
 
 Project ProjectManager::LoadProject(const std::string& path) {
     platform::files::FileBuffer file(path);
-    return platform::xml::ReadDocumentInPlace<Project>(file.data(), file.size());
+    return platform::xml::ReadDocument<Project>({file.data(), file.size()});
 }
 
 Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
@@ -83,19 +100,26 @@ Project ProjectManager::UnpackKrpFile(const std::string& tempPath) {
     if (project.hasImage && !project.image)
         throw platform::xml::XmlError("the map archive '" + tempPath + "' announces a cover but holds none");
 
+    // The folders that hold a folder made here must keep its name on the disk too.
+    std::vector<std::string> folders{location.mapperFolder};
+    for (fs::path made = location.mapperFolder; !IsFolder(made.string()) && made.has_parent_path();
+         made = made.parent_path())
+        folders.push_back(made.parent_path().string());
     fs::create_directories(location.mapperFolder);
-    // Everything here can be downloaded again, so no file waits for the disk; the project file,
-    // which marks the map as downloaded, comes last.
+    // The archive is the only other copy of the map: everything unpacked, and the folders that
+    // name it, is on the disk before the archive goes. The project file, which marks the map as
+    // downloaded, comes last.
+    using platform::files::Flush;
     platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.audioExtension)),
-                                     AsText(*project.audioFile), platform::files::Flush::BySystem);
+                                     AsText(*project.audioFile), Flush::ToDisk);
     project.audioFile.reset();
     if (project.hasImage) {
         platform::files::WriteAtomically(location.basePath + std::string(Project::ToString(project.imageExtension)),
-                                         AsText(*project.image), platform::files::Flush::BySystem);
+                                         AsText(*project.image), Flush::ToDisk);
         project.image.reset();
     }
-    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project),
-                                     platform::files::Flush::BySystem);
+    platform::files::WriteAtomically(location.basePath + ".kru", WriteProjectXml(project), Flush::ToDisk);
+    for (const std::string& folder : folders) platform::files::SyncFolder(folder);
 
     fs::remove(tempPath);
     return project;
@@ -108,19 +132,18 @@ bool ProjectManager::IsMapDownloaded(std::string_view author, std::string_view n
 }
 
 void ProjectManager::DeleteProject(std::string_view trackname, std::string_view nick) {
-    MapLocation location;
-    try {
-        location = MapLocation::Of(trackname, nick);
-    } catch (const platform::files::UnsafeNameError& e) {
-        engine::Log::Warning("maps", std::string("Nothing deleted: ") + e.what());
-        return;
-    }
-    fs::remove_all(location.mapperFolder);
-    if (IsFolder(location.trackFolder) && fs::is_empty(location.trackFolder)) fs::remove(location.trackFolder);
+    DeleteAt(LocalTrackName(trackname), nick);
+}
+
+void ProjectManager::DeleteProject(std::string_view author, std::string_view name, std::string_view nick) {
+    DeleteAt(LocalTrackName(author, name), nick);
 }
 
 std::string ProjectManager::FirstMapperFolder(std::string_view trackname) {
-    std::string track = LocalTrackName(trackname);
+    return FirstMapperFolderOf(LocalTrackName(trackname));
+}
+
+std::string ProjectManager::FirstMapperFolderOf(const std::string& track) {
     if (!platform::files::IsSafeName(track)) return "";
     std::string trackFolder = JoinName(MapsFolder(), track);
     std::vector<std::string> names;
@@ -134,10 +157,17 @@ std::string ProjectManager::FirstMapperFolder(std::string_view trackname) {
 }
 
 std::string ProjectManager::GetCoverPath(std::string_view trackname, std::string_view nick) {
-    std::string mapper = nick.empty() ? FirstMapperFolder(trackname) : std::string(nick);
-    std::string track = LocalTrackName(trackname);
+    return CoverPathOf(LocalTrackName(trackname), nick);
+}
+
+std::string ProjectManager::GetCoverPath(std::string_view author, std::string_view name, std::string_view nick) {
+    return CoverPathOf(LocalTrackName(author, name), nick);
+}
+
+std::string ProjectManager::CoverPathOf(const std::string& track, std::string_view nick) {
+    std::string mapper = nick.empty() ? FirstMapperFolderOf(track) : std::string(nick);
     if (!platform::files::IsSafeName(track) || !platform::files::IsSafeName(LocalNick(mapper))) return "";
-    MapLocation location = MapLocation::Of(trackname, mapper);
+    MapLocation location = LocationAt(track, mapper);
     if (!IsFolder(location.trackFolder)) return "";
     for (const char* extension : {".jpg", ".png"}) {
         std::string path = location.basePath + extension;

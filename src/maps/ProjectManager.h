@@ -20,11 +20,15 @@ struct MapLocation {
     std::string mapperFolder;  // .../maps/<track>/<nick>
     std::string basePath;      // .../maps/<track>/<nick>/<track>, without extension
 
-    // Throws platform::files::UnsafeNameError when a name may not be a path component.
+    // Throws platform::files::UnsafeNameError when a name may not be a path component. Where
+    // author and name are known, pass them: the track name alone is cut at its first "-" (see
+    // MapNames.h), and an author that holds "-" is not found from it.
     static MapLocation Of(std::string_view trackname, std::string_view nick);
     static MapLocation Of(std::string_view author, std::string_view name, std::string_view nick);
 };
 
+// Every look-up comes in two forms: with author and name, for callers that know them (found
+// wherever they were unpacked), and with the track name alone (cut at its first "-").
 class ProjectManager {
 public:
     static std::string MapsFolder();  // persistent data folder + "/maps"
@@ -35,7 +39,8 @@ public:
     static Project LoadProject(const std::string& path);
 
     // Moves a downloaded archive into the maps folder: audio, cover and a project file without
-    // them; then deletes the archive and returns the project (without audio and cover bytes).
+    // them, all on the disk; then deletes the archive and returns the project (without audio and
+    // cover bytes).
     // A file that does not read as a project, or lacks the audio or the cover it announces, is
     // an error that leaves the maps folder and the archive as they were. Names that may not be
     // path components are refused: the archive is deleted and UnsafeNameError thrown.
@@ -47,10 +52,12 @@ public:
     // in it. A missing folder is no error; a name that may not be a path component deletes
     // nothing.
     static void DeleteProject(std::string_view trackname, std::string_view nick);
+    static void DeleteProject(std::string_view author, std::string_view name, std::string_view nick);
 
     // The cover file of the map (".jpg" preferred to ".png"), or "" when there is none. An empty
     // nick takes the track's first mapper folder.
     static std::string GetCoverPath(std::string_view trackname, std::string_view nick);
+    static std::string GetCoverPath(std::string_view author, std::string_view name, std::string_view nick);
 
     // The first of `path` + each extension that exists ("." is put in front of an extension
     // without one), or "".
@@ -69,8 +76,11 @@ public:
 
     // The cover of the track's first mapper folder, or null (also when that folder has none).
     static std::shared_ptr<engine::Texture> LoadCoverOrNull(std::string_view trackname);
+    static std::shared_ptr<engine::Texture> LoadCoverOrNull(std::string_view author, std::string_view name);
     // The cover of that map, or defaultTrackTexture.
     static std::shared_ptr<engine::Texture> LoadCover(std::string_view trackname, std::string_view nick);
+    static std::shared_ptr<engine::Texture> LoadCover(std::string_view author, std::string_view name,
+                                                      std::string_view nick);
 
     // Decodes the whole file now, on the calling thread. Throws engine::AudioDecodeError.
     static engine::AudioClipPtr LoadAudio(const std::string& path);
@@ -83,6 +93,13 @@ public:
     // The picture for maps without a cover; the menu sets it when it is created.
     static std::shared_ptr<engine::Texture> defaultTrackTexture;
     static std::shared_ptr<engine::Sprite> defaultTrackSprite;
+
+private:
+    // By the track folder's own name.
+    static std::string FirstMapperFolderOf(const std::string& track);
+    static std::string CoverPathOf(const std::string& track, std::string_view nick);
+    static std::shared_ptr<engine::Texture> CoverOrNullOf(const std::string& track);
+    static std::shared_ptr<engine::Texture> CoverOf(const std::string& track, std::string_view nick);
 };
 
 // A copy of a clip with its own samples (the playing scene's analysis copy of the music).

@@ -37,18 +37,35 @@ std::shared_ptr<engine::Sprite> ProjectManager::LoadSprite(std::span<const uint8
     return texture ? engine::Sprite::Create(texture) : nullptr;
 }
 
-std::shared_ptr<engine::Texture> ProjectManager::LoadCoverOrNull(std::string_view trackname) {
-    std::string mapper = FirstMapperFolder(trackname);
+std::shared_ptr<engine::Texture> ProjectManager::CoverOrNullOf(const std::string& track) {
+    std::string mapper = FirstMapperFolderOf(track);
     if (mapper.empty()) return nullptr;
-    std::string path = GetCoverPath(trackname, mapper);
+    std::string path = CoverPathOf(track, mapper);
     return path.empty() ? nullptr : LoadTexture(path);
 }
 
-std::shared_ptr<engine::Texture> ProjectManager::LoadCover(std::string_view trackname, std::string_view nick) {
-    std::string path = GetCoverPath(trackname, nick);
+std::shared_ptr<engine::Texture> ProjectManager::CoverOf(const std::string& track, std::string_view nick) {
+    std::string path = CoverPathOf(track, nick);
     if (path.empty()) return defaultTrackTexture;
     auto texture = LoadTexture(path);
     return texture ? texture : defaultTrackTexture;
+}
+
+std::shared_ptr<engine::Texture> ProjectManager::LoadCoverOrNull(std::string_view trackname) {
+    return CoverOrNullOf(LocalTrackName(trackname));
+}
+
+std::shared_ptr<engine::Texture> ProjectManager::LoadCoverOrNull(std::string_view author, std::string_view name) {
+    return CoverOrNullOf(LocalTrackName(author, name));
+}
+
+std::shared_ptr<engine::Texture> ProjectManager::LoadCover(std::string_view trackname, std::string_view nick) {
+    return CoverOf(LocalTrackName(trackname), nick);
+}
+
+std::shared_ptr<engine::Texture> ProjectManager::LoadCover(std::string_view author, std::string_view name,
+                                                           std::string_view nick) {
+    return CoverOf(LocalTrackName(author, name), nick);
 }
 
 engine::AudioClipPtr ProjectManager::LoadAudio(const std::string& path) {

@@ -39,6 +39,18 @@ std::optional<Store>& Held() {
     return store;
 }
 
+// While the file cannot be read, the options live in memory only, and the changes made meanwhile
+// wait here to be written once the file reads again.
+struct Unread {
+    bool unread = false;
+    Store changes;
+};
+
+Unread& Waiting() {
+    static Unread waiting;
+    return waiting;
+}
+
 struct DefaultLine {
     const char* key;
     const char* value;
@@ -76,27 +88,14 @@ void SaveStore(const Store& store) {
     platform::files::WriteAtomically(SSytem::filepath(), TextOf(store.entries), platform::files::Flush::BySystem);
 }
 
-Store& Loaded() {
-    if (Held()) return *Held();
-    const std::string path = SSytem::filepath();
-    std::optional<std::string> text;
-    bool readable = true;
-    try {
-        text = platform::files::ReadAll(path);
-    } catch (const platform::files::FileError& e) {
-        // Left as it is: the defaults hold in memory, and only a change writes over the file.
-        engine::Log::Error("ssytem", std::string("[SSytem] ") + e.what() + "; the default options are used");
-        text = SSytem::defaultSave();
-        readable = false;
-    }
-    bool missing = !text;
-    if (missing) text = SSytem::defaultSave();
+// The options of a file's text, the default ones added where missing; `added` tells whether any was.
+Store Parse(const std::string& text, const std::string& path, bool& added) {
     Store store;
     std::size_t start = 0;
-    while (start < text->size()) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        std::string_view line(text->data() + start, end - start);
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t bar = line.find('|');
@@ -106,12 +105,32 @@ Store& Loaded() {
             engine::Log::Warning("ssytem",
                                  "[SSytem] The key " + key + " occurs twice in " + path + "; the last value is kept");
     }
-    bool added = false;
+    added = false;
     for (const auto& line : kDefaults)
         if (!store.Find(line.key)) added |= store.Put(line.key, DefaultValue(line));
-    Held() = std::move(store);
+    return store;
+}
+
+Store& Loaded() {
+    if (Held()) return *Held();
+    const std::string path = SSytem::filepath();
+    std::optional<std::string> text;
+    try {
+        text = platform::files::ReadAll(path);
+    } catch (const platform::files::FileError& e) {
+        engine::Log::Error("ssytem", std::string("[SSytem] ") + e.what() +
+                                         "; the default options are used, and nothing is written over the file");
+        bool added = false;
+        Held() = Parse(SSytem::defaultSave(), path, added);
+        Waiting() = Unread{true, {}};
+        return *Held();
+    }
+    bool missing = !text;
+    if (missing) text = SSytem::defaultSave();
+    bool added = false;
+    Held() = Parse(*text, path, added);
     // A store that cannot be written at load still serves its options; the next change tries again.
-    if (readable && (missing || added)) {
+    if (missing || added) {
         try {
             if (missing) {
                 platform::files::WriteAtomically(path, *text, platform::files::Flush::BySystem);
@@ -123,6 +142,23 @@ Store& Loaded() {
         }
     }
     return *Held();
+}
+
+// After a read error: the file as it reads now with the changes made meanwhile, or nothing while
+// it still cannot be read.
+bool ReadAgain() {
+    std::optional<std::string> text;
+    try {
+        text = platform::files::ReadAll(SSytem::filepath());
+    } catch (const platform::files::FileError&) {
+        return false;
+    }
+    bool added = false;
+    Store store = Parse(text ? *text : SSytem::defaultSave(), SSytem::filepath(), added);
+    for (auto& [key, value] : Waiting().changes.entries) store.Put(key, std::move(value));
+    Held() = std::move(store);
+    Waiting() = Unread{};
+    return true;
 }
 
 const DefaultLine* DefaultFor(const std::string& key) {
@@ -166,6 +202,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
         if (at == std::string_view::npos) return parts;
         start = at + 1;
     }
+}
+
+// Red, green and blue from "r;g;b" (more parts are ignored), opaque; nothing when it is no colour.
+std::optional<SSytem::Color> ColorOf(std::string_view text) {
+    std::vector<std::string_view> parts = Split(text, ';');
+    if (parts.size() < 3) return std::nullopt;
+    float rgb[3];
+    for (int i = 0; i < 3; ++i)
+        if (!SSytem::ParseFloat(parts[i], rgb[i])) return std::nullopt;
+    return SSytem::Color{rgb[0], rgb[1], rgb[2], 1};
 }
 
 }  // namespace
@@ -231,7 +277,15 @@ std::string SSytem::GetString(const std::string& key) {
 void SSytem::SetString(const std::string& key, const std::string& value) {
     Store& store = Loaded();
     store.Put(key, value);
-    SaveStore(store);
+    if (Waiting().unread) {
+        Waiting().changes.Put(key, value);
+        if (!ReadAgain()) {
+            engine::Log::Warning("ssytem", "[SSytem] " + key + " is kept in memory only: " + filepath() +
+                                               " cannot be read, and nothing is written over it");
+            return;
+        }
+    }
+    SaveStore(*Held());
 }
 
 int32_t SSytem::GetInt(const std::string& key) {
@@ -274,9 +328,12 @@ SSytem::Color SSytem::GetColor(const std::string& key) {
     bool missing = false;
     std::string value = Lookup(key, &missing);
     if (missing && value.empty()) return Color{0, 0, 0, 1};
-    std::vector<std::string_view> parts = Split(value, ';');
-    if (parts.size() < 3) throw ParseError("[SSytem] The colour \"" + value + "\" of " + key + " has no three parts");
-    return Color{FloatOf(key, parts[0]), FloatOf(key, parts[1]), FloatOf(key, parts[2]), 1};
+    if (auto color = ColorOf(value)) return *color;
+    // A damaged colour must not stop the scene that paints with it.
+    const DefaultLine* line = DefaultFor(key);
+    engine::Log::Warning("ssytem", "[SSytem] The colour \"" + value + "\" of " + key + " is not a colour; " +
+                                       (line ? "its default is used" : "opaque black is used"));
+    return line ? ColorOf(DefaultValue(*line)).value_or(Color{0, 0, 0, 1}) : Color{0, 0, 0, 1};
 }
 
 void SSytem::SetColor(const std::string& key, float r, float g, float b) {
@@ -354,7 +411,10 @@ SSYTEM_COLOR_PROPERTY(rightColor, "rightCubeColor")
 SSYTEM_COLOR_PROPERTY(leftDirColor, "leftDirColor")
 SSYTEM_COLOR_PROPERTY(rightDirColor, "rightDirColor")
 
-void SSytem::ResetForTests() { Held().reset(); }
+void SSytem::ResetForTests() {
+    Held().reset();
+    Waiting() = Unread{};
+}
 
 namespace {
 const engine::StaticServices::Registration registration("key/value store", engine::StaticServices::Stage::Game,

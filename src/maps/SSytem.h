@@ -1,6 +1,8 @@
 #pragma once
 // The key/value store of named options in "/ssave.txt": one "key|value" line per option, every
 // value a text in memory; typed getters and setters convert, and every change rewrites the file.
+// A file that cannot be read is never written over: its options are the defaults in memory, and
+// the changes wait there until the file reads again.
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -30,6 +32,8 @@ public:
     // Throws ParseError for a value that is not a number; a missing key logs and gives 0.
     static float GetFloat(const std::string& key);
     static void SetFloat(const std::string& key, float value);
+    // A value that is no colour gives the key's default colour (opaque black for a key without
+    // one) and a warning.
     static Color GetColor(const std::string& key);
     static void SetColor(const std::string& key, float r, float g, float b);
 

@@ -23,6 +23,32 @@ std::optional<SettingsModel>& Held() {
     return model;
 }
 
+// What the load found wrong with the file, which decides how the next save treats it.
+enum class FileState {
+    Fine,
+    Unread,   // it could not be read: nothing is written over it until it reads again
+    Damaged,  // it holds no settings: the next save moves it aside first
+};
+
+FileState& StateOfFile() {
+    static FileState state = FileState::Fine;
+    return state;
+}
+
+// The options set in `changed` that differ from a fresh record, set in `target` too, in order.
+void ApplyChanges(const SettingsModel& changed, SettingsModel& target) {
+    SettingsModel fresh;
+    auto& from = const_cast<SettingsModel&>(changed);
+    for (const auto& info : SettingsModel::Groups()) {
+        const SettingsGroupModel& now = info.Get(from);
+        const SettingsGroupModel& before = info.Get(fresh);
+        SettingsGroupModel& into = info.Get(target);
+        for (const auto& option : now.Properties())
+            if (option.CanWrite && option.GetValue(now) != option.GetValue(before))
+                option.SetValue(into, option.GetValue(now));
+    }
+}
+
 Json ValueJson(const SettingValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const int32_t* i = std::get_if<int32_t>(&value)) return *i;
@@ -138,11 +164,13 @@ void SettingsManager::Load() {
     try {
         text = platform::files::ReadAll(path);
     } catch (const platform::files::FileError& e) {
-        engine::Log::Error("settings",
-                           std::string("Settings file cannot be read: ") + e.what() + "; the defaults are used");
+        engine::Log::Error("settings", std::string("Settings file cannot be read: ") + e.what() +
+                                           "; the defaults are used, and nothing is written over the file");
         Held() = SettingsModel{};
+        StateOfFile() = FileState::Unread;
         return;
     }
+    StateOfFile() = FileState::Fine;
     if (!text) {
         Held() = SettingsModel{};
         return;
@@ -153,6 +181,7 @@ void SettingsManager::Load() {
         engine::Log::Error("settings", "Settings file " + path + " gives no settings (" + e.what() +
                                            "); the defaults are used and the file is kept until the next change");
         Held() = SettingsModel{};
+        StateOfFile() = FileState::Damaged;
         return;
     }
     ValidateAndCorrect();
@@ -169,12 +198,50 @@ void SettingsManager::Settings(SettingsModel value) {
 }
 
 void SettingsManager::Save() {
-    platform::files::WriteAtomically(SettingsFilePath(), ToJson(Settings()), platform::files::Flush::BySystem);
+    const std::string path = SettingsFilePath();
+    SettingsModel& model = Settings();
+    if (StateOfFile() == FileState::Unread) {
+        std::optional<std::string> text;
+        try {
+            text = platform::files::ReadAll(path);
+        } catch (const platform::files::FileError& e) {
+            engine::Log::Warning("settings", std::string("Settings are kept in memory only: ") + e.what() +
+                                                 ", and nothing is written over the file");
+            return;
+        }
+        // Readable again: its options, with the ones changed since on top.
+        StateOfFile() = FileState::Fine;
+        if (text) {
+            try {
+                SettingsModel stored = FromJson(*text);
+                ApplyChanges(model, stored);
+                Held() = std::move(stored);
+                ValidateAndCorrect();
+            } catch (const JsonError&) {
+                StateOfFile() = FileState::Damaged;
+            }
+        }
+    }
+    if (StateOfFile() == FileState::Damaged && platform::files::Exists(path)) {
+        std::string aside;
+        try {
+            aside = platform::files::MoveAside(path);
+        } catch (const platform::files::FileError& e) {
+            engine::Log::Error(
+                "settings",
+                std::string("Settings are not saved: the damaged file cannot be moved aside (") + e.what() + ")");
+            return;
+        }
+        engine::Log::Warning("settings", "The damaged settings file is kept as " + aside);
+    }
+    StateOfFile() = FileState::Fine;
+    platform::files::WriteAtomically(path, ToJson(*Held()), platform::files::Flush::BySystem);
 }
 
 void SettingsManager::Reset() {
     std::remove(SettingsFilePath().c_str());
     Held() = SettingsModel{};
+    StateOfFile() = FileState::Fine;
 }
 
 void SettingsManager::ValidateAndCorrect() {
@@ -273,7 +340,10 @@ bool SettingsManager::IsPropertyEnabled(const PropertyInfo& option, const std::v
     return std::get<bool>(base->GetValue(group));
 }
 
-void SettingsManager::ResetForTests() { Held().reset(); }
+void SettingsManager::ResetForTests() {
+    Held().reset();
+    StateOfFile() = FileState::Fine;
+}
 
 namespace {
 const engine::StaticServices::Registration registration("settings", engine::StaticServices::Stage::Game,

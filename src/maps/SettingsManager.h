@@ -10,14 +10,18 @@ namespace InGame::Settings {
 
 class SettingsManager {
 public:
-    // The record, loaded at first use. A file that cannot be read gives the defaults with an error
-    // line; that file is left as it is until the first change saves over it.
+    // The record, loaded at first use. A file that cannot be read, or holds no settings, gives the
+    // defaults with an error line and is left as it is. A file that holds no settings is moved
+    // aside (to ".bad", or the next free ".N.bad") by the first save; one that cannot be read is
+    // never written over: saves keep the record in memory until the file reads again, and then
+    // write its options with those changed meanwhile on top.
     static SettingsModel& Settings();
     // Replaces the record and saves it.
     static void Settings(SettingsModel value);
 
     static void Load();
     // Writes the whole record; write errors (platform::files::FileError) reach the caller.
+    // Writes nothing, with a warning, while the file cannot be read.
     static void Save();
     // Deletes the file and installs a default record (written at the next save).
     static void Reset();

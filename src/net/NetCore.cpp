@@ -7,6 +7,7 @@
 #include "engine/core/Dispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticServices.h"
+#include "maps/DatabaseManager.h"
 #include "net/NetConfigurationModel.h"
 #include "net/Payload.h"
 #include "net/Subscriptions.h"
@@ -266,6 +267,8 @@ void NetCore::ResetForTests() {
 namespace {
 const engine::StaticServices::Registration registration("hub connection owner", engine::StaticServices::Stage::Game,
                                                         &NetCore::ResetForTests);
+// The maps layer reaches the server's address through this source, not through the hub's layer.
+const bool mapsServerUrl = (DatabaseManagement::DatabaseManager::SetServerUrlSource(&NetCore::Url_Server), true);
 }  // namespace
 
 }  // namespace GameNet

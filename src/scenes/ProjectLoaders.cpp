@@ -41,7 +41,8 @@ engine::Routine LoadFromFolder(const SceneloadParameters& parameters) {
 engine::Routine ProjectLoaderMenu::LoadProject(SceneloadParameters) { co_await engine::WaitForEndOfFrame{}; }
 
 engine::Routine ProjectLoaderMap::LoadProject(SceneloadParameters parameters) {
-    auto location = ProjectManagement::MapLocation::Of(parameters.Trackname(), parameters.Map->MapperNick);
+    const auto& map = *parameters.Map;
+    auto location = ProjectManagement::MapLocation::Of(map.Author, map.Name, map.MapperNick);
     auto project = ReadProject(location.basePath + ".kru");
     LoadingData::project = project;
     co_await ProjectManager::LoadAudioCoroutine(

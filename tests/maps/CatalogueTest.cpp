@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 
 #include "TestSupport.h"
@@ -13,6 +15,7 @@ using platform::json::JsonError;
 using platform::json::Parse;
 using platform::json::ToJson;
 using platform::serial::DateTime;
+using platform::serial::FormatIso8601;
 using platform::serial::ParseIso8601;
 using namespace std::chrono;
 
@@ -88,12 +91,92 @@ TEST(Catalogue, AGroupIsNewForFiveDays) {
     EXPECT_TRUE(group.IsNew(group.UpdateTime + days(5)));
     EXPECT_FALSE(group.IsNew(group.UpdateTime + days(5) + seconds(1)));
     EXPECT_TRUE(group.IsNew(group.UpdateTime - days(1)));
+}
 
-    // A time without zone is the device's own clock.
-    std::tm tm{};
-    tm.tm_year = 124, tm.tm_mon = 2, tm.tm_mday = 10, tm.tm_hour = 12, tm.tm_isdst = -1;
-    EXPECT_EQ(ParseIso8601("2024-03-10T12:00:00"),
-              DateTime(duration_cast<platform::serial::Ticks>(seconds(std::mktime(&tm)))));
+// The device's time zone for the life of the object.
+class InZone {
+public:
+    explicit InZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~InZone() {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(Catalogue, ATimeWithoutZoneIsTheDevicesClockAndNetsOwnEndsReadInEveryZone) {
+    using platform::serial::Ticks;
+    const DateTime first = platform::serial::kNoDate;
+    const DateTime last = DateTime(sys_days{year{10000} / 1 / 1}.time_since_epoch()) - Ticks{1};
+    const DateTime noon = DateTime(sys_days{year{2024} / 1 / 15}.time_since_epoch() + hours(12));
+    // Zones of a fixed offset east of UTC, the same in year 1 as today, so the expected times
+    // follow from the offset alone.
+    struct Zone {
+        const char* tz;
+        minutes east;
+    } zones[] = {
+        {"UTC0", minutes(0)},    {"JST-9", hours(9)},     {"EST5", hours(-5)},
+        {"<+14>-14", hours(14)}, {"<-11>11", hours(-11)}, {"<+0530>-5:30", hours(5) + minutes(30)},
+    };
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        InZone in(zone.tz);
+        EXPECT_EQ(ParseIso8601("2024-01-15T12:00:00"), noon - zone.east);
+        EXPECT_EQ(ParseIso8601("2024-01-15 12:00:00.5"), noon - zone.east + milliseconds(500));
+        // .NET's unset date and its last one read, held at the ends of the range.
+        EXPECT_EQ(ParseIso8601("0001-01-01T00:00:00"), std::max(first, first - zone.east));
+        EXPECT_EQ(ParseIso8601("9999-12-31T23:59:59.9999999"), std::min(last, last - zone.east));
+        // As replies of the maps database hold them.
+        auto map = FromJson<FullMapData>(Parse(R"({"PublishTime":"0001-01-01T00:00:00"})"));
+        EXPECT_EQ(map.PublishTime, std::max(first, first - zone.east));
+        auto group = FromJson<MapsData>(Parse(R"({"UpdateTime":"9999-12-31T23:59:59.9999999"})"));
+        EXPECT_EQ(group.UpdateTime, std::min(last, last - zone.east));
+        // The second before 1970 gives the C library's error value, and is a time all the same.
+        DateTime beforeEpoch = DateTime(sys_days{year{1970} / 1 / 1}.time_since_epoch()) - seconds(1);
+        std::string wall = FormatIso8601(beforeEpoch + zone.east);
+        wall.pop_back();  // the "Z"
+        EXPECT_EQ(ParseIso8601(wall), beforeEpoch) << wall;
+        EXPECT_FALSE(ParseIso8601("2024-02-30T00:00:00"));
+        EXPECT_FALSE(ParseIso8601("2024-01-15T24:00:00"));
+    }
+    // A zone with summer time, from the zone database: the offset of the day applies.
+    InZone newYork("America/New_York");
+    EXPECT_EQ(ParseIso8601("2024-01-15T12:00:00"), noon + hours(5));
+    EXPECT_EQ(ParseIso8601("2024-07-15T12:00:00"), *ParseIso8601("2024-07-15T16:00:00Z"));
+    EXPECT_TRUE(ParseIso8601("0001-01-01T00:00:00"));
+    EXPECT_TRUE(ParseIso8601("9999-12-31T23:59:59.9999999"));
+}
+
+class CatalogueLists : public testing_support::EngineTest {};
+
+TEST_F(CatalogueLists, ANullItemIsSkippedWithAWarning) {
+    auto groups = InGame::Models::ListFromJson<MapsData>(
+        Parse(R"([{"Author":"A","MappersNicks":["x",null,"y"]},null,{"Author":"B"}])"), "groups");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].MappersNicks, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(groups[1].Author, "B");
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "maps", "'groups' is skipped"));
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "maps", "'MappersNicks' is skipped"));
+
+    auto map = FromJson<FullMapData>(Parse(R"({"Difficulties":[null,{"likes":2},null,{"likes":3}]})"));
+    EXPECT_EQ(map.Difficulties.size(), 2u);
+    EXPECT_EQ(map.Likes(), 5);
+    // Written as any list, camelCased for the hub.
+    EXPECT_EQ(platform::json::Dump(ToJson(map, platform::json::Naming::CamelCase)["difficulties"][0]["likes"]), "2");
+
+    // Anything else that is not a record still fails the reply.
+    EXPECT_THROW(InGame::Models::ListFromJson<MapsData>(Parse(R"([{"Author":"A"},5])")), JsonError);
+    EXPECT_THROW(InGame::Models::ListFromJson<MapsData>(Parse(R"({"Author":"A"})")), JsonError);
+    EXPECT_THROW(FromJson<MapsData>(Parse(R"({"MappersNicks":["x",7]})")), JsonError);
 }
 
 TEST(Catalogue, OwnRecordsAreOwnMaps) {

@@ -99,23 +99,46 @@ TEST_F(PrefsTest, StoredArraysTakeTheDefaultLength) {
 }
 
 TEST_F(PrefsTest, ValuesListsAndRatingsAreTakenAsStoredButNotRecords) {
+    // Every stored value differs from its default, zeros and falses included: a loader that kept
+    // the defaults would be caught.
     Prefs stored;
-    stored.coins = 0;
+    stored.sortTracks = 0;
+    stored.colorPower = 0;
+    stored.postProcessing = false;
     stored.showLeaderboardTip = false;
-    stored.lastPollAnswer.reset();
+    stored.lastPollAnswer = "";
     stored.skills = {Skill{"Only", std::nullopt, 9, 1}};
+    stored.boughtSaberEffects = {false, true, true};
     stored.SetRateState("Author - Track", -1);
     stored._records["Author - Track"] = 5;
     AdvancedSaveManager::prefs(stored);
     AdvancedSaveManager::Save();
     Prefs loaded = Reloaded();
-    EXPECT_EQ(loaded.coins, 0);
+    EXPECT_EQ(loaded.sortTracks, 0);
+    EXPECT_EQ(loaded.colorPower, 0.0f);
+    EXPECT_FALSE(loaded.postProcessing);
     EXPECT_FALSE(loaded.showLeaderboardTip);
-    EXPECT_FALSE(loaded.lastPollAnswer);
+    EXPECT_EQ(loaded.lastPollAnswer, "");
     EXPECT_EQ(loaded.skills, stored.skills);
+    EXPECT_EQ(loaded.skills[0].description, std::nullopt);
+    EXPECT_EQ(loaded.boughtSaberEffects, stored.boughtSaberEffects);
     EXPECT_EQ(loaded.GetRateState("Author - Track"), -1);
     EXPECT_EQ(loaded.GetRateState("Unknown"), 0);
     EXPECT_TRUE(loaded._records.empty());
+    stored._records.clear();
+    EXPECT_EQ(loaded, stored);
+
+    // A stored null keeps the default, where the default is not null itself.
+    auto doc = maps::prefs_file::ToDocument(stored);
+    auto& root = std::get<platform::nrbf::ClassNode>(doc.objects[doc.root]);
+    for (auto& m : root.members)
+        if (m.name == "skills" || m.name == "boughtSabers") m.value = platform::nrbf::Null{};
+    auto bytes = platform::nrbf::Write(doc);
+    WriteFile(SavePath(), std::string(bytes.begin(), bytes.end()));
+    loaded = Reloaded();
+    EXPECT_EQ(loaded.skills, Prefs{}.skills);
+    EXPECT_EQ(loaded.boughtSabers, Prefs{}.boughtSabers);
+    EXPECT_EQ(loaded.sortTracks, 0);
 }
 
 TEST_F(PrefsTest, MissingOrMistypedMembersKeepTheirDefaults) {
@@ -164,7 +187,7 @@ TEST_F(PrefsTest, AnyLibraryAndComparerNamesRead) {
     EXPECT_EQ(loaded, stored);
 }
 
-TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndTheGameStartsFresh) {
+TEST_F(PrefsTest, AFileThatIsNoPrefsRecordIsKeptAsideAndTheGameStartsFresh) {
     std::string good = ReadFile(testing_support::FixturePath("stores/played.bin"));
     platform::nrbf::Document notPrefs;
     notPrefs.root = notPrefs.Add(platform::nrbf::ClassNode{"SaveData", "Other", {}}).id;
@@ -175,17 +198,59 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndTheGameStartsFresh) {
         {"not a prefs stream", "coins=5\n"},
         {"another record", std::string(other.begin(), other.end())},
     };
-    for (const auto& [name, content] : cases) {
+    // Each damaged file gets a name of its own; none overwrites the one before.
+    const char* aside[] = {"/save.bin.bad", "/save.bin.2.bad", "/save.bin.3.bad", "/save.bin.4.bad"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [name, content] = cases[i];
         SCOPED_TRACE(name);
         ResetStores();
         log().Clear();
-        std::filesystem::remove(DataFile("/save.bin.bad"));
         WriteFile(SavePath(), content);
         EXPECT_EQ(AdvancedSaveManager::prefs(), Prefs{});
-        EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "/save.bin.bad"));
-        EXPECT_EQ(ReadFile(DataFile("/save.bin.bad")), content);
+        EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "prefs", aside[i]));
         EXPECT_EQ(Reloaded(), Prefs{});
     }
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ReadFile(DataFile(aside[i])), cases[i].second);
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeReadStaysAndNothingIsSavedOverIt) {
+    MakeUnreadable(SavePath());
+    EXPECT_EQ(AdvancedSaveManager::prefs(), Prefs{});
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "prefs", "saves nothing over it"));
+    AdvancedSaveManager::prefs().coins = 30;
+    EXPECT_NO_THROW(AdvancedSaveManager::Save());
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "prefs", "The prefs are not saved"));
+    EXPECT_TRUE(StillUnreadable(SavePath()));
+    EXPECT_FALSE(std::filesystem::exists(DataFile("/save.bin.bad")));
+
+    // At the next start the file reads again and holds what it held.
+    Prefs stored;
+    stored.coins = 500;
+    auto bytes = platform::nrbf::Write(maps::prefs_file::ToDocument(stored));
+    MakeReadable(SavePath(), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Reloaded().coins, 500);
+}
+
+TEST_F(PrefsTest, AFirstSaveThatFailsDoesNotStopTheGame) {
+    // A folder in the way of the temporary file makes the write fail, as a full disk would.
+    std::filesystem::create_directory(SavePath() + ".tmp");
+    Prefs* loaded = nullptr;
+    EXPECT_NO_THROW(loaded = &AdvancedSaveManager::prefs());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(*loaded, Prefs{});
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "prefs", "The prefs cannot be saved"));
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+
+    // The same after a damaged file was moved aside.
+    ResetStores();
+    WriteFile(SavePath(), "damaged");
+    EXPECT_NO_THROW(AdvancedSaveManager::prefs());
+    EXPECT_EQ(ReadFile(DataFile("/save.bin.bad")), "damaged");
+
+    std::filesystem::remove(SavePath() + ".tmp");
+    AdvancedSaveManager::prefs().coins = 8;
+    AdvancedSaveManager::Save();
+    EXPECT_EQ(Reloaded().coins, 8);
 }
 
 TEST_F(PrefsTest, FailedSaveLeavesTheOldFileWhole) {

@@ -107,6 +107,44 @@ TEST_F(ProjectManagerTest, NamesWithSurroundingSpacesAreFoundEverywhere) {
     EXPECT_TRUE(Tree().empty());
 }
 
+TEST_F(ProjectManagerTest, AuthorsAndNamesThatHoldADashAreFoundAgainAndKeptApart) {
+    struct Case {
+        const char* author;
+        const char* name;
+        const char* folder;  // as the unpack names it: each trimmed on its own, joined with "-"
+    } cases[] = {
+        {"Jay-Z ", "Song", "Jay-Z-Song"},
+        {"AC-DC", "  Back", "AC-DC-Back"},
+        {"A - B", "C", "A - B-C"},
+        {"A-B", "C", "A-B-C"},
+    };
+    for (const auto& c : cases) {
+        Project archive = Archive(c.author, c.name, " mapper");
+        archive.image = engine::Texture(2, 2).EncodeToPNG();
+        ProjectManager::UnpackKrpFile(Put(archive));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string base = Maps() + "/" + c.folder + "/mapper/" + c.folder;
+        EXPECT_TRUE(fs::exists(base + ".kru"));
+        EXPECT_EQ(ProjectManager::LoadProject(base + ".kru").author, c.author);
+        EXPECT_TRUE(ProjectManager::IsMapDownloaded(c.author, c.name, "mapper"));
+        EXPECT_EQ(ProjectManager::GetCoverPath(c.author, c.name, "mapper"), base + ".png");
+        EXPECT_EQ(ProjectManager::GetCoverPath(c.author, c.name, ""), base + ".png");
+        EXPECT_NE(ProjectManager::LoadCoverOrNull(c.author, c.name), nullptr);
+        auto cover = ProjectManager::LoadCover(c.author, c.name, "mapper");
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->width(), 2);
+    }
+    // Two tracks that only the dash's spaces tell apart stay two maps.
+    ProjectManager::DeleteProject("A - B", "C", "mapper");
+    EXPECT_FALSE(ProjectManager::IsMapDownloaded("A - B", "C", "mapper"));
+    EXPECT_TRUE(ProjectManager::IsMapDownloaded("A-B", "C", "mapper"));
+    EXPECT_FALSE(fs::exists(Maps() + "/A - B-C"));
+    for (const auto& c : cases) ProjectManager::DeleteProject(c.author, c.name, " mapper");
+    EXPECT_TRUE(Tree().empty());
+}
+
 TEST_F(ProjectManagerTest, SpacesAmpersandsAndOtherScriptsStay) {
     ProjectManager::UnpackKrpFile(Put(Archive("AC & DC", "Ünï 曲", "ник")));
     EXPECT_TRUE(fs::exists(Maps() + "/AC & DC-Ünï 曲/ник/AC & DC-Ünï 曲.kru"));
@@ -128,7 +166,18 @@ TEST_F(ProjectManagerTest, HostileNamesAreRefusedAndTheArchiveDeleted) {
             << c.author << c.name << c.nick;
         EXPECT_FALSE(fs::exists(temp));
         EXPECT_TRUE(Tree().empty()) << c.nick;
-        EXPECT_FALSE(ProjectManager::IsMapDownloaded(c.author, c.name, c.nick));
+    }
+    // A project file lies where each name, joined unchecked, would lead: the look-up must refuse
+    // the name, not merely find nothing there.
+    for (const auto& c : cases) {
+        std::string track = std::string(c.author) + "-" + c.name;
+        fs::path naive = fs::path(Maps() + "/" + track + "/" + c.nick + "/" + track + ".kru").lexically_normal();
+        std::string inside = fs::path(dataPath()).lexically_normal().string() + "/";
+        if (naive.string().compare(0, inside.size(), inside) != 0) continue;
+        fs::create_directories(naive.parent_path());
+        platform::files::WriteAtomically(naive.string(), "planted");
+        EXPECT_FALSE(ProjectManager::IsMapDownloaded(c.author, c.name, c.nick)) << naive;
+        fs::remove_all(Maps());
     }
     Project noNick = Archive("a", "b", "");
     noNick.creatorNick.reset();
@@ -220,6 +269,10 @@ TEST(MapNames, TrackNamesAreTrimmedAndCutAtTheFirstDash) {
     };
     for (const auto& c : local) EXPECT_EQ(LocalTrackName(c.trackname), c.local) << c.trackname;
     EXPECT_EQ(LocalTrackName(" A ", " B "), "A-B");
+    EXPECT_EQ(LocalTrackName("Jay-Z ", "Song"), "Jay-Z-Song");
+    EXPECT_EQ(LocalTrackName("AC-DC", "  Back"), "AC-DC-Back");
+    EXPECT_EQ(LocalTrackName("A - B", "C"), "A - B-C");
+    EXPECT_NE(LocalTrackName("A - B", "C"), LocalTrackName("A-B", "C"));
     EXPECT_EQ(LocalNick(" nick\t"), "nick");
 
     struct Cut {

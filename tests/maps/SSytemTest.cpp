@@ -129,8 +129,30 @@ TEST_F(SSytemTest, ColoursAreOpaqueAndStoredWithoutAlpha) {
     EXPECT_EQ(SSytem::rightColor(), (SSytem::Color{0.25f, 0.5f, 1, 1}));
     StoreRaw("c", "0,5;1,0;0");
     EXPECT_EQ(SSytem::GetColor("c"), (SSytem::Color{0.5f, 1, 0, 1}));
-    StoreRaw("c", "1;1");
-    EXPECT_THROW(SSytem::GetColor("c"), SSytem::ParseError);
+}
+
+TEST_F(SSytemTest, ADamagedColourGivesItsDefaultWithAWarning) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        SSytem::Color read;
+    } cases[] = {
+        {"leftCubeColor", "0;zero;1", {0, 0.9f, 1, 1}},
+        {"rightCubeColor", "1;0.5", {1, 0.5f, 0, 1}},
+        {"leftDirColor", "", {1, 1, 1, 1}},
+        {"c", "1;1", {0, 0, 0, 1}},  // no default: opaque black, as for a missing key
+    };
+    for (const auto& c : cases) {
+        StoreRaw(c.key, c.stored);
+        log().Clear();
+        EXPECT_EQ(SSytem::GetColor(c.key), c.read) << c.key;
+        EXPECT_TRUE(
+            log().Contains(engine::LogLevel::Warning, "ssytem", std::string("of ") + c.key + " is not a colour"))
+            << c.key;
+        EXPECT_EQ(SSytem::GetString(c.key), c.stored);  // reading changes nothing
+    }
+    StoreRaw("rightCubeColor", "x");
+    EXPECT_EQ(SSytem::rightColor(), (SSytem::Color{1, 0.5f, 0, 1}));
 }
 
 TEST_F(SSytemTest, EveryChangeIsOnDiskAtOnce) {
@@ -144,12 +166,25 @@ TEST_F(SSytemTest, EveryChangeIsOnDiskAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(FilePath() + ".tmp"));
 }
 
-TEST_F(SSytemTest, UnreadableFileGivesTheDefaultsAndIsLeftAlone) {
-    std::filesystem::create_directory(FilePath());
+TEST_F(SSytemTest, UnreadableFileIsNeverWrittenOverAndGetsTheChangesOnceItReads) {
+    MakeUnreadable(FilePath());
     EXPECT_EQ(SSytem::TrailLength(), 50);
     EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "the default options are used"));
-    EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
-    EXPECT_THROW(SSytem::TrailLength(3), platform::files::FileError);
+    // A change stays in memory: the file that could not be read is not replaced by the defaults.
+    EXPECT_NO_THROW(SSytem::TrailLength(3));
+    EXPECT_EQ(SSytem::TrailLength(), 3);
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "TrailLength is kept in memory only"));
+    EXPECT_TRUE(StillUnreadable(FilePath()));
+
+    // Readable again: the next change writes the file's own options with every change made meanwhile.
+    MakeReadable(FilePath(), "Custom|mine\nTrailLength|9\nGlowPowerCubeLeft|7\n");
+    SSytem::GlowPowerSaberLeft(12);
+    ResetStores();
+    EXPECT_EQ(SSytem::GetString("Custom"), "mine");
+    EXPECT_EQ(SSytem::GlowPowerCubeLeft(), 7);
+    EXPECT_EQ(SSytem::TrailLength(), 3);
+    EXPECT_EQ(SSytem::GlowPowerSaberLeft(), 12);
+    EXPECT_EQ(SSytem::Entries().size(), 31u);
 }
 
 TEST_F(SSytemTest, StoreThatCannotBeWrittenAtFirstStartStillServes) {

@@ -149,8 +149,41 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndStaysUntilTheFirstChange) {
     }
     SettingsManager::Settings().Gameplay.FOV = 70;
     SettingsManager::Save();
+    // The damaged file is not lost with the first change: it is kept beside.
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == nested);
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "settings", "settings.json.bad"));
     ResetStores();
     EXPECT_EQ(SettingsManager::Settings().Gameplay.FOV, 70);
+    SettingsManager::Save();
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".2.bad"));  // a good file is not moved
+
+    Store("[]");
+    SettingsManager::Settings().Gameplay.FOV = 80;
+    SettingsManager::Save();
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == nested);
+    EXPECT_EQ(ReadFile(FilePath() + ".2.bad"), "[]");
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOverAndGetsTheChangesOnceItReads) {
+    MakeUnreadable(FilePath());
+    EXPECT_EQ(SettingsManager::Settings().Gameplay.FOV, 60);
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "settings", "nothing is written over the file"));
+    SettingsManager::Settings().Gameplay.FOV = 70;
+    EXPECT_NO_THROW(SettingsManager::Save());
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "settings", "kept in memory only"));
+    EXPECT_TRUE(StillUnreadable(FilePath()));
+    EXPECT_EQ(SettingsManager::Settings().Gameplay.FOV, 70);
+
+    // Readable again: its own options stay, with the ones changed meanwhile on top.
+    MakeReadable(FilePath(), R"({"Sound": {"MenuMusicVolume": 10}, "Gameplay": {"FOV": 50, "CameraAngle": 5}})");
+    SettingsManager::Settings().Gameplay.ShowGrade = false;
+    SettingsManager::Save();
+    ResetStores();
+    const SettingsModel& s = SettingsManager::Settings();
+    EXPECT_EQ(s.Sound.MenuMusicVolume, 10);
+    EXPECT_EQ(s.Gameplay.CameraAngle, 5);
+    EXPECT_EQ(s.Gameplay.FOV, 70);
+    EXPECT_FALSE(s.Gameplay.ShowGrade);
 }
 
 TEST_F(SettingsTest, BadOptionValuesKeepOrTakeTheirDefaults) {

@@ -30,4 +30,15 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
+    // A file that exists but cannot be read, while a new file could still be renamed over it:
+    // a link to itself fails every open, as a read error of the disk would.
+    static void MakeUnreadable(const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::create_symlink(std::filesystem::path(path).filename(), path);
+    }
+    static bool StillUnreadable(const std::string& path) { return std::filesystem::is_symlink(path); }
+    static void MakeReadable(const std::string& path, const std::string& content) {
+        std::filesystem::remove(path);
+        WriteFile(path, content);
+    }
 };

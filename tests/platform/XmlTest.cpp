@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "platform/serial/Xml.h"
 
@@ -84,6 +86,25 @@ TEST(XmlValueForms, FloatsUseTheShortestRoundTripText) {
         else
             EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(c.value)) << c.text;
     }
+}
+
+TEST(XmlValueForms, ShortDecimalsReadAsTheStandardLibraryReadsThem) {
+    // Every short decimal, as beats hold them, against the library's correctly rounded reading.
+    std::mt19937 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + int(random() % 8);
+        int point = int(random() % (digits + 1));
+        std::string text = random() % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) text += '.';
+            text += char('0' + random() % 10);
+        }
+        float expected = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+        ASSERT_EQ(std::bit_cast<uint32_t>(ParseFloat(text, "f")), std::bit_cast<uint32_t>(expected)) << text;
+    }
+    for (int32_t n : {0, 7, -7, 123456789, -12345678, 99999999}) EXPECT_EQ(ParseInt32(std::to_string(n), "i"), n);
 }
 
 TEST(XmlValueForms, ReadersAcceptTheSerializersTextsAndNothingElse) {
@@ -261,8 +282,27 @@ TEST(XmlReader, FailsAsAWholeOnBrokenDocumentsAndBadValues) {
         Doc("<![CDATA[x]]"),
         "\xFF\xFE<\0",
         "<Sample><!-- open",
+        // What lies between and after the fields is checked as well as the fields themselves.
+        Doc("<number>1</number>&bogus;<shade>Dark</shade>"),
+        Doc("<one><n>1</n>a & b</one>"),
+        Doc("<unknown><deep>x</deeper></unknown>"),
+        Doc("<items><Inner><n>1</n></Inner><Other>&#0;</Other></items>"),
+        Doc("<text>a</text>") + "<!-- after -->x",
+        Doc("<text>a</text>") + "<?pi?><Sample/>",
     };
     for (const auto& text : bad) EXPECT_THROW(ReadDocument<Sample>(text), XmlError) << text;
+}
+
+TEST(XmlReader, UnknownElementsNestedDeeplyAreSkippedWithoutRecursion) {
+    constexpr int kDepth = 200000;
+    std::string body;
+    for (int i = 0; i < kDepth; ++i) body += "<u>";
+    for (int i = 0; i < kDepth; ++i) body += "</u>";
+    Sample read = ReadDocument<Sample>(Doc("<number>7</number>" + body + "<text>after</text>"));
+    EXPECT_EQ(read.number, 7);
+    EXPECT_EQ(read.text, "after");
+    body.resize(body.size() - 4);
+    EXPECT_THROW(ReadDocument<Sample>(Doc(body)), XmlError);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/Localization.h"
 #include "engine/core/SceneManager.h"
 #include "maps/LoadingData.h"
+#include "maps/ProjectManager.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/ProjectLoaders.h"
 #include "scenes/SceneController.h"
@@ -128,6 +129,48 @@ TEST_F(SceneControllerTest, AnOwnAudioFileIsNamedFromItsFileName) {
         EXPECT_EQ(LoadingData::project->author, c.author);
         EXPECT_EQ(LoadingData::project->name, c.name);
         EXPECT_EQ(LoadingData::project->creatorNick, "[LOCAL STORAGE]");
+        EXPECT_NE(LoadingData::aclip, nullptr);
+    }
+}
+
+TEST_F(SceneControllerTest, AMapWhoseAuthorOrNameHoldsADashLoadsFromWhereItWasUnpacked) {
+    std::string audio = [] {
+        std::ifstream in(testing_support::FixturePath("audio/tone440.ogg"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Case {
+        const char* author;
+        const char* name;
+    } cases[] = {{"Jay-Z ", "Song"}, {"AC-DC", "  Back"}};
+    Open("Menu");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.author);
+        Project archive;
+        archive.author = c.author;
+        archive.name = c.name;
+        archive.creatorNick = "mapper";
+        archive.audioFile = std::vector<uint8_t>(audio.begin(), audio.end());
+        archive.difficulties.emplace_back();
+        std::filesystem::create_directories(dataPath() + "/temp");
+        WriteData("/temp/map.krz", WriteProjectXml(archive));
+        ProjectManagement::ProjectManager::UnpackKrpFile(dataPath() + "/temp/map.krz");
+
+        auto map = std::make_shared<InGame::Models::BasicMapData>();
+        map->Author = c.author;
+        map->Name = c.name;
+        map->MapperNick = "mapper";
+        LoadingData::project.reset();
+        LoadingData::aclip.reset();
+        ProjectLoaderMap loader;
+        engine::RoutineHandle run = SceneController::instance->StartCoroutine(
+            loader.LoadProject(SceneloadParameters::AuthorMusicPreset(map, {}, {})));
+        for (int frame = 0; frame < 20000 && !run.isDone(); ++frame) {
+            Step();
+            if (frame > 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(run.isDone());
+        ASSERT_NE(LoadingData::project, nullptr);
+        EXPECT_EQ(LoadingData::project->author, c.author);
         EXPECT_NE(LoadingData::aclip, nullptr);
     }
 }

@@ -230,11 +230,18 @@ TEST_F(GameServerTest, TheServerComesBackOnItsPortAfterAStop) {
 
 TEST_F(GameServerTest, EveryGameEndpointIsRoutedAndUnknownPathsAre404) {
     auto client = Client();
+    // The older account pages are still stubs; every other game endpoint answers for itself.
+    const std::vector<std::string> served = {"/Account/OnGameLaunch", "/Account/OnMapPlayed"};
     for (const auto& path : GameEndpointPaths()) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(client->Request("GET", path + "?nick=a").status, 501);
+        bool legacy = path.rfind("/Account/", 0) == 0 && std::find(served.begin(), served.end(), path) == served.end();
+        int status = client->Request("GET", path + "?nick=a").status;
+        if (legacy)
+            EXPECT_EQ(status, 501);
+        else
+            EXPECT_NE(status, 501);
     }
-    EXPECT_EQ(client->Request("GET", "/database/getmessage").status, 501);  // paths ignore case
+    EXPECT_EQ(client->Request("GET", "/database/getmessage").status, 200);  // paths ignore case
     EXPECT_EQ(client->Request("GET", "/Nothing/Here").status, 404);
     EXPECT_EQ(server->requests().back().target, "/Nothing/Here");
 }

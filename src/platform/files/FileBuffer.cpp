@@ -18,9 +18,9 @@ FileBuffer::FileBuffer(const std::string& path) {
     if (fd < 0) throw std::runtime_error("cannot open '" + path + "': " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        // Pages come in as the parser reaches them; pre-faulting a private writable mapping would
-        // copy every page up front.
-        void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        // The pages are read through at once: mapping them all up front costs less than a fault
+        // for each page as the parser reaches it.
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map != MAP_FAILED) {
             mapped_ = map;
             size_ = static_cast<std::size_t>(st.st_size);

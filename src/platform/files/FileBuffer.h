@@ -1,6 +1,5 @@
 #pragma once
-// A whole file in memory, mapped privately: the caller may change the bytes (a parser decoding in
-// place) without touching the file, and big files are read without a copy.
+// A whole file in memory, mapped read-only: big files are read without a copy.
 #include <cstddef>
 #include <string>
 
@@ -14,7 +13,7 @@ public:
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
 
-    char* data() { return mapped_ ? static_cast<char*>(mapped_) : read_.data(); }
+    const char* data() const { return mapped_ ? static_cast<const char*>(mapped_) : read_.data(); }
     std::size_t size() const { return mapped_ ? size_ : read_.size(); }
 
 private:

@@ -92,4 +92,34 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string MoveAside(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string aside = path + (n == 1 ? "" : "." + std::to_string(n)) + ".bad";
+        // A hard link claims the new name only if it is free, where a rename would replace it.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                int error = errno;
+                ::unlink(aside.c_str());
+                Fail("cannot move aside", path, error);
+            }
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+            Fail("cannot move aside", path, errno);
+        // A file system without hard links: check the name, then rename.
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) != 0) Fail("cannot move aside", path, errno);
+        return aside;
+    }
+    throw FileError("cannot move aside " + path + ": every name for it is taken");
+}
+
+void SyncFolder(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("cannot open", path, errno);
+    if (::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
+}
+
 }  // namespace platform::files

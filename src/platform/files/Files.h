@@ -33,4 +33,12 @@ void WriteAtomically(const std::string& path, std::string_view content, Flush fl
 
 bool Exists(const std::string& path);
 
+// Moves a damaged file out of the way to `path` + ".bad", or the first of `path` + ".2.bad",
+// ".3.bad", ... that does not exist yet: an earlier damaged file is never overwritten. Returns
+// the new name; throws FileError when the file cannot be moved.
+std::string MoveAside(const std::string& path);
+
+// Puts the folder's entries (files created, renamed or removed in it) on the disk.
+void SyncFolder(const std::string& path);
+
 }  // namespace platform::files

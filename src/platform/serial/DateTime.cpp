@@ -53,12 +53,13 @@ std::string FormatIso8601(DateTime time) {
 }
 
 namespace {
+
 std::optional<DateTime> ParseUnchecked(std::string_view text);
+
 }  // namespace
 
 // Only dates .NET can hold, so every date read can be written again.
 std::optional<DateTime> ParseIso8601(std::string_view text) {
-    using namespace std::chrono;
     auto time = ParseUnchecked(text);
     if (!time || *time < kNoDate || *time > kLastDate) return std::nullopt;
     return time;
@@ -95,7 +96,12 @@ std::optional<DateTime> ParseUnchecked(std::string_view text) {
     Ticks wall = sys_days(ymd).time_since_epoch() + hours(h) + minutes(mi) + seconds(s) + Ticks(fraction);
 
     if (text.empty()) {
-        // Local wall time: let the C library apply the device's zone and summer time.
+        // Local wall time. .NET checks its range on the wall-clock value, so its own unset date
+        // and its last one read in every zone; they stay at the ends of the range once turned
+        // into this zone's time.
+        if (DateTime(wall) < kNoDate || DateTime(wall) > kLastDate) return std::nullopt;
+        // The C library applies the device's zone and summer time. A day of the week left unset
+        // tells a failure apart from the second before 1970 (both give -1).
         std::tm tm{};
         tm.tm_year = y - 1900;
         tm.tm_mon = mo - 1;
@@ -104,9 +110,12 @@ std::optional<DateTime> ParseUnchecked(std::string_view text) {
         tm.tm_min = mi;
         tm.tm_sec = s;
         tm.tm_isdst = -1;
+        tm.tm_wday = -1;
         std::time_t local = std::mktime(&tm);
-        if (local == static_cast<std::time_t>(-1)) return std::nullopt;
-        return DateTime(duration_cast<Ticks>(seconds(local)) + Ticks(fraction));
+        // A time the C library cannot place is taken as it stands.
+        if (local == static_cast<std::time_t>(-1) && tm.tm_wday == -1) return DateTime(wall);
+        DateTime time(duration_cast<Ticks>(seconds(local)) + Ticks(fraction));
+        return std::clamp(time, kNoDate, kLastDate);
     }
     if (Take(text, 'Z')) return text.empty() ? std::optional(DateTime(wall)) : std::nullopt;
     bool east = text.front() == '+';

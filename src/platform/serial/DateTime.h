@@ -33,7 +33,9 @@ constexpr int64_t TicksSinceYearOne(DateTime time) {
 std::string FormatIso8601(DateTime time);
 
 // "YYYY-MM-DD", optionally followed by "T" or " " and "hh:mm[:ss[.fraction]]" and a zone ("Z" or
-// "+hh:mm"/"-hh:mm"). A time without zone is the device's local time. Nothing for other text.
+// "+hh:mm"/"-hh:mm"). A time without zone is the device's local time; its range is checked on the
+// wall-clock value, as .NET checks it, and a result beyond the ends of the range is held at them.
+// Nothing for other text.
 std::optional<DateTime> ParseIso8601(std::string_view text);
 
 }  // namespace platform::serial

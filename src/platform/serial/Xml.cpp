@@ -214,9 +214,46 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 std::string FormatFloat(float value) { return FormatShortest(value, 9); }
 std::string FormatDouble(double value) { return FormatShortest(value, 17); }
-float ParseFloat(std::string_view text, std::string_view field) { return ParseReal<float>(text, field, "a float"); }
+float ParseFloat(std::string_view text, std::string_view field) {
+    // Most beat values are short decimals such as "12.5" or "-0.173": with at most seven digits
+    // and ten after the point, both the digits and the power of ten are exact floats, so one
+    // division rounds correctly.
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint32_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; p < end && count <= 7; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + uint32_t(*p - '0');
+            ++count;
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (p == end && count > 0 && count <= 7 && fraction != 0 && fraction <= 10) {
+        float value = float(digits) / kPowers[fraction < 0 ? 0 : fraction];
+        return negative ? -value : value;
+    }
+    return ParseReal<float>(text, field, "a float");
+}
 double ParseDouble(std::string_view text, std::string_view field) { return ParseReal<double>(text, field, "a number"); }
 int32_t ParseInt32(std::string_view text, std::string_view field) {
+    // Lanes, levels and counts: a few digits, which cannot overflow.
+    if (!text.empty() && text.size() <= 9) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        bool negative = *p == '-';
+        if (negative && ++p == end) return ParseInteger<int32_t>(text, field, "a 32-bit integer");
+        int32_t value = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+        if (p == end) return negative ? -value : value;
+    }
     return ParseInteger<int32_t>(text, field, "a 32-bit integer");
 }
 int64_t ParseInt64(std::string_view text, std::string_view field) {
@@ -392,31 +429,8 @@ void ThrowUnwritableEnum(std::string_view field) {
 
 void ThrowBadEnum(std::string_view text, std::string_view field) { BadValue(text, field, "a member name"); }
 
-std::string_view ElementText(const XmlDocument::Element& element, std::string_view field) {
-    if (element.hasChildElements())
-        throw XmlError("element '" + std::string(field) + "' holds an element where a value belongs");
-    std::string_view text = element.text();
-    return TrimXmlSpace(text).empty() ? std::string_view() : text;
-}
-
-uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name) {
-    for (uint32_t child = hint; child != XmlDocument::kNone; child = doc.at(child).nextSibling)
-        if (IsOurs(doc.at(child), name)) {
-            hint = doc.at(child).nextSibling;
-            return child;
-        }
-    for (uint32_t child = doc.at(parent).firstChild; child != XmlDocument::kNone && child != hint;
-         child = doc.at(child).nextSibling)
-        if (IsOurs(doc.at(child), name)) {
-            hint = doc.at(child).nextSibling;
-            return child;
-        }
-    return XmlDocument::kNone;
-}
-
-void CheckRoot(const XmlDocument& doc, std::string_view rootName) {
-    if (!IsOurs(doc.root(), rootName))
-        throw XmlError("the root element is " + Quote(doc.root().name()) + ", not '" + std::string(rootName) + "'");
+void ThrowWrongRoot(std::string_view name, std::string_view expected) {
+    throw XmlError("the root element is " + Quote(name) + ", not '" + std::string(expected) + "'");
 }
 
 }  // namespace detail

@@ -32,15 +32,9 @@
 #include <vector>
 
 #include "platform/serial/EnumNames.h"
-#include "platform/serial/XmlDocument.h"
+#include "platform/serial/XmlParser.h"
 
 namespace platform::xml {
-
-// Not well-formed, the wrong root, or a value that does not parse. `what()` says where.
-class XmlError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -99,19 +93,7 @@ public:
 [[noreturn]] void ThrowUnwritableEnum(std::string_view field);
 [[noreturn]] void ThrowBadEnum(std::string_view text, std::string_view field);
 
-// The text of a value element; throws when it holds elements. White space alone reads as an
-// empty text, as the .NET reader gives it.
-std::string_view ElementText(const XmlDocument::Element& element, std::string_view field);
-
-// The first child element named `name`, searched from `hint` on and then from the start, so
-// that files in field order are read in one pass. Elements that set a namespace of their own
-// are not ours and never match.
-uint32_t FindChild(const XmlDocument& doc, uint32_t parent, uint32_t& hint, std::string_view name);
-inline bool IsOurs(const XmlDocument::Element& element, std::string_view name) {
-    return SameName(element.name(), name) && !element.foreignNamespace();
-}
-
-void CheckRoot(const XmlDocument& doc, std::string_view rootName);
+[[noreturn]] void ThrowWrongRoot(std::string_view name, std::string_view expected);
 
 }  // namespace detail
 
@@ -166,69 +148,141 @@ private:
     detail::Output& out_;
 };
 
+// Fills records straight from the parser, field by field as their elements come.
 class Reader {
 public:
-    Reader(const XmlDocument& doc, uint32_t element)
-        : doc_(doc), element_(element), hint_(doc.at(element).firstChild) {}
+    explicit Reader(XmlParser& parser) : parser_(parser) {}
 
-    template <typename T>
-    void operator()(std::string_view name, T& value) {
-        if constexpr (IsVector<T>::value) {
-            // Every element of that name adds its items, as the serializer appends to the list.
-            for (uint32_t child = doc_.at(element_).firstChild; child != XmlDocument::kNone;
-                 child = doc_.at(child).nextSibling)
-                if (detail::IsOurs(doc_.at(child), name)) AppendItems(child, value);
-        } else {
-            uint32_t child = detail::FindChild(doc_, element_, hint_, name);
-            if (child != XmlDocument::kNone) Value(child, name, value);
+    // The content of the element whose start tag `tag` was just read, into `record`.
+    template <XmlRecord R>
+    void Record(const Tag& tag, R& record) {
+        if (tag.selfClosing) return;
+        uint64_t seen = 0;
+        int next = 0;  // the field after the last one read
+        Tag child;
+        // Files list the fields in their order: while the elements come so, each is read at its
+        // field without a look-up.
+        bool inOrder = true, pending = false;
+        int at = 0;
+        R::Fields(record, [&](std::string_view name, auto& value) {
+            int index = at++;
+            if (!inOrder) return;
+            if (!parser_.NextChild(tag.name, child, name)) {
+                inOrder = false;
+                next = -1;
+                return;
+            }
+            if (!child.expected) {
+                inOrder = false;
+                pending = true;
+                return;
+            }
+            ReadField(child, name, value, index, seen);
+            next = index + 1;
+        });
+        if (next < 0) return;  // the end tag came
+        const std::vector<std::string_view>& names = FieldNames<R>();
+        const int count = static_cast<int>(names.size());
+        for (;;) {
+            if (!pending && !parser_.NextChild(tag.name, child, next < count ? names[next] : std::string_view()))
+                return;
+            pending = false;
+            int index = child.expected ? next : -1;
+            if (!child.expected && !child.foreign)
+                for (int i = 0; i < count; ++i)
+                    if (SameName(names[i], child.name)) {
+                        index = i;
+                        break;
+                    }
+            if (index < 0 || !Field(record, child, index, seen)) {
+                parser_.Skip(child);
+                continue;
+            }
+            next = index + 1;
         }
     }
 
 private:
-    std::string_view Text(uint32_t e, std::string_view name) const { return detail::ElementText(doc_.at(e), name); }
-
-    void Value(uint32_t e, std::string_view name, std::string& v) const { v = Text(e, name); }
-    void Value(uint32_t e, std::string_view name, std::optional<std::string>& v) const {
-        v = std::string(Text(e, name));
+    template <XmlRecord R>
+    static const std::vector<std::string_view>& FieldNames() {
+        static const std::vector<std::string_view> names = [] {
+            std::vector<std::string_view> list;
+            R record{};
+            R::Fields(record, [&](std::string_view name, auto&) { list.push_back(name); });
+            return list;
+        }();
+        return names;
     }
-    void Value(uint32_t e, std::string_view name, std::optional<Bytes>& v) const {
-        v = DecodeBase64(Text(e, name), name);
-    }
-    void Value(uint32_t e, std::string_view name, bool& v) const { v = ParseBool(Text(e, name), name); }
-    void Value(uint32_t e, std::string_view name, int32_t& v) const { v = ParseInt32(Text(e, name), name); }
-    void Value(uint32_t e, std::string_view name, int64_t& v) const { v = ParseInt64(Text(e, name), name); }
-    void Value(uint32_t e, std::string_view name, float& v) const { v = ParseFloat(Text(e, name), name); }
-    void Value(uint32_t e, std::string_view name, double& v) const { v = ParseDouble(Text(e, name), name); }
 
-    template <serial::NamedEnum E>
-    void Value(uint32_t e, std::string_view name, E& v) const {
-        std::string_view text = Text(e, name);
-        auto parsed = serial::EnumFromName<E>(text);
-        if (!parsed) detail::ThrowBadEnum(text, name);
-        v = *parsed;
+    // Reads the field `index` from `element`; false when it is a value that came before (the
+    // first one counts, as for the serializer). Every element of a list adds its items, as the
+    // serializer appends to the list.
+    template <typename T>
+    bool ReadField(const Tag& element, std::string_view name, T& value, int index, uint64_t& seen) {
+        if constexpr (IsVector<T>::value) {
+            AppendItems(element, value);
+        } else {
+            // Records have far fewer fields than bits here; one beyond them is never marked.
+            uint64_t bit = index < 64 ? uint64_t(1) << index : 0;
+            if (seen & bit) return false;
+            seen |= bit;
+            Value(element, name, value);
+        }
+        return true;
     }
 
     template <XmlRecord R>
-    void Value(uint32_t e, std::string_view, R& record) const {
-        Reader nested(doc_, e);
-        R::Fields(record, nested);
+    bool Field(R& record, const Tag& element, int index, uint64_t& seen) {
+        bool read = true;
+        int at = 0;
+        R::Fields(record, [&](std::string_view name, auto& value) {
+            if (at++ == index) read = ReadField(element, name, value, index, seen);
+        });
+        return read;
+    }
+
+    std::string_view Text(const Tag& e, std::string_view name) { return parser_.Text(e, name); }
+
+    void Value(const Tag& e, std::string_view name, std::string& v) { v = Text(e, name); }
+    void Value(const Tag& e, std::string_view name, std::optional<std::string>& v) { v = std::string(Text(e, name)); }
+    void Value(const Tag& e, std::string_view name, std::optional<Bytes>& v) { v = DecodeBase64(Text(e, name), name); }
+    void Value(const Tag& e, std::string_view name, bool& v) { v = ParseBool(Text(e, name), name); }
+    void Value(const Tag& e, std::string_view name, int32_t& v) { v = ParseInt32(Text(e, name), name); }
+    void Value(const Tag& e, std::string_view name, int64_t& v) { v = ParseInt64(Text(e, name), name); }
+    void Value(const Tag& e, std::string_view name, float& v) { v = ParseFloat(Text(e, name), name); }
+    void Value(const Tag& e, std::string_view name, double& v) { v = ParseDouble(Text(e, name), name); }
+
+    template <serial::NamedEnum E>
+    void Value(const Tag& e, std::string_view name, E& v) {
+        std::string_view text = Text(e, name);
+        for (const auto& member : EnumMembers(E{}))
+            if (SameName(member.name, text)) {
+                v = member.value;
+                return;
+            }
+        detail::ThrowBadEnum(text, name);
+    }
+
+    template <XmlRecord R>
+    void Value(const Tag& e, std::string_view, R& record) {
+        Record(e, record);
     }
 
     template <typename T>
-    void AppendItems(uint32_t list, std::vector<T>& out) const {
+    void AppendItems(const Tag& list, std::vector<T>& out) {
+        if (list.selfClosing) return;
         constexpr std::string_view item = ItemName<T>();
-        for (uint32_t child = doc_.at(list).firstChild; child != XmlDocument::kNone;
-             child = doc_.at(child).nextSibling) {
-            if (!detail::IsOurs(doc_.at(child), item)) continue;
-            T value{};
-            Value(child, item, value);
-            out.push_back(std::move(value));
+        Tag child;
+        while (parser_.NextChild(list.name, child, item)) {
+            if (child.foreign || !SameName(child.name, item)) {
+                parser_.Skip(child);
+                continue;
+            }
+            Value(child, item, out.emplace_back());
         }
     }
 
-    const XmlDocument& doc_;
-    uint32_t element_;
-    uint32_t hint_;
+    XmlParser& parser_;
 };
 
 // The whole document of `record`: declaration, root with the namespace declarations, fields.
@@ -248,27 +302,17 @@ std::string WriteDocument(const R& record) {
     return std::move(out.text);
 }
 
-// Reads a document whose root must be the record's element. `text` is parsed in place and left
-// changed (large archives are read without a copy).
-template <XmlRecord R>
-R ReadDocumentInPlace(char* data, std::size_t size) {
-    XmlDocument doc(data, size);
-    detail::CheckRoot(doc, R::kXmlName);
-    R record{};
-    Reader reader(doc, doc.rootIndex());
-    R::Fields(record, reader);
-    return record;
-}
-
-template <XmlRecord R>
-R ReadDocumentInPlace(std::string& text) {
-    return ReadDocumentInPlace<R>(text.data(), text.size());
-}
-
+// Reads a document whose root must be the record's element.
 template <XmlRecord R>
 R ReadDocument(std::string_view text) {
-    std::string copy(text);
-    return ReadDocumentInPlace<R>(copy);
+    XmlParser parser(text.data(), text.size());
+    Tag root = parser.Root();
+    if (root.foreign || !SameName(root.name, R::kXmlName)) detail::ThrowWrongRoot(root.name, R::kXmlName);
+    R record{};
+    Reader reader(parser);
+    reader.Record(root, record);
+    parser.Finish();
+    return record;
 }
 
 }  // namespace platform::xml
