@@ -1,12 +1,13 @@
 #include "menu/MenuScene.h"
 
+#include <functional>
 #include <memory>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/StaticServices.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ThemedControls.h"
+#include "maps/DatabaseManager.h"
 #include "maps/SceneloadParameters.h"
 #include "menu/audio/MenuMusic.h"
 #include "menu/own/OwnMusicPage.h"
@@ -16,19 +17,6 @@
 namespace menu {
 
 using InGame::SceneManagement::SceneController;
-
-namespace {
-
-// The catalogue whose own groups the own music page shows, for the process.
-DatabaseManagement::DatabaseContainer& OwnCatalogue() {
-    static DatabaseManagement::DatabaseContainer container;
-    return container;
-}
-
-const engine::StaticServices::Registration ownCatalogue("menu own catalogue", engine::StaticServices::Stage::Game,
-                                                        [] { OwnCatalogue() = {}; });
-
-}  // namespace
 
 void BuildMenuScene(const engine::Scene&) {
     engine::GameObject* controllerObject = engine::GameObject::Create("MenuController");
@@ -45,8 +33,15 @@ void BuildMenuScene(const engine::Scene&) {
     engine::ui::Canvas* canvas = engine::ui::controls::ScreenCanvas("Menu canvas");
     canvas->gameObject()->AddComponent<engine::ui::Image>()->color = engine::ui::theme::kBackground;
     AddMenuMusic(canvas->transform(), music);
+    using DatabaseManagement::DatabaseManager;
     InGame::UI::Overlays::OwnMusicPage own =
-        InGame::UI::Overlays::BuildOwnMusicPage(canvas->transform(), &OwnCatalogue());
+        InGame::UI::Overlays::BuildOwnMusicPage(canvas->transform(), &DatabaseManager::container());
+    DatabaseManager::Init([ui = engine::Ref<InGame::UI::Overlays::OwnMusicUI>(own.ui)](std::function<void()> done) {
+        if (ui)
+            ui->OnOwnBtnClicked(std::move(done));
+        else if (done)
+            done();
+    });
     engine::ui::RectOf(own.root)->SetOffsetMin(engine::Vector2(0, kMenuMusicHeight - 60));
     own.list->onPick =
         [controller = engine::Ref<SceneController>(controller)](std::shared_ptr<InGame::Models::OwnMapsData> group) {

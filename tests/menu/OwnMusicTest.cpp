@@ -19,6 +19,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Localization.h"
 #include "gameplay/GameManager.h"
+#include "maps/DatabaseManager.h"
 #include "maps/SettingsManager.h"
 #include "menu/own/OwnMusicFiles.h"
 #include "menu/own/OwnMusicPage.h"
@@ -408,6 +409,17 @@ TEST_F(OwnMusicMenuTest, TheMenuListsTheOwnTracksAndATappedOnePlaysWithLiveBeats
     EXPECT_NE(state->text().find("2 tracks in "), std::string::npos) << state->text();
     EXPECT_EQ(driver.Find("Menu canvas/OwnMusicPage/Status/SyncText")->GetComponent<engine::ui::Text>()->text(),
               "Refreshed");
+
+    // The maps database client's own list reaches the page: its catalogue holds the tracks, and
+    // with the list file written a second load reads it.
+    const auto& catalogue = DatabaseManagement::DatabaseManager::container().OwnGroups;
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue[0]->Name, "Clicks");
+    int loaded = 0;
+    DatabaseManagement::DatabaseManager::LoadOwnGroups([&] { ++loaded; });
+    Complete();
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(catalogue.size(), 2u);
 
     // The first track is at the top of the list, in view.
     engine::Vector2 first = testing_support::UiDriver::CentreOf(rows->GetChild(1)->gameObject());

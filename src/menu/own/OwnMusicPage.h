@@ -55,7 +55,8 @@ struct OwnMusicPage {
     OwnMusicList* list = nullptr;
 };
 
-// Builds the page into `parent`; its scans fill `container`.
+// Builds the page into `parent`; its scans fill `container` (the maps database client's catalogue in
+// the menu).
 OwnMusicPage BuildOwnMusicPage(engine::Transform* parent, DatabaseManagement::DatabaseContainer* container);
 
 }  // namespace InGame::UI::Overlays

@@ -13,6 +13,7 @@
 #include "engine/core/Localization.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticServices.h"
+#include "maps/DatabaseManager.h"
 #include "maps/SettingsManager.h"
 #include "menu/own/OwnMusicFiles.h"
 #include "platform/files/Files.h"
@@ -145,7 +146,10 @@ void OwnMusicPayload::ResetForTests() {
     s.status = {};
 }
 
-void OwnMusicUI::Awake() { DataFolder = engine::Application::persistentDataPath(); }
+void OwnMusicUI::Awake() {
+    DataFolder = engine::Application::persistentDataPath();
+    if (!container) container = &DatabaseManagement::DatabaseManager::container();
+}
 
 void OwnMusicUI::Update() {
     if (!syncText) return;

@@ -33,7 +33,7 @@ public:
 
 class OwnMusicUI : public engine::Component {
 public:
-    // The catalogue whose OwnGroups the scans fill.
+    // The catalogue whose OwnGroups the scans fill: the maps database client's unless set.
     DatabaseManagement::DatabaseContainer* container = nullptr;
     // Refreshes the own list at a page (-1 keeps the remembered one); set by the list that shows it.
     std::function<void(int page)> refreshOwnList;
