@@ -26,17 +26,8 @@ protected:
         NoOffsets();
     }
 
-    void PlayOwn(engine::AudioClipPtr clip, const std::vector<ModEnum>& mods) {
-        LoadingData::aclip = std::move(clip);
-        auto own = std::make_shared<InGame::Models::OwnMapData>();
-        own->Author = "Me";
-        own->Name = "Clicks";
-        own->Filepath = "clicks.ogg";
-        std::vector<InGame::Menu::Mods::ModSO> chosen;
-        for (ModEnum m : mods) chosen.push_back(Mod(m));
-        LoadingData::loadparams =
-            std::make_shared<SceneloadParameters>(SceneloadParameters::OwnMusicPreset(own, chosen));
-        BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+    void PlayClicks(const std::vector<ModEnum>& mods) {
+        PlayOwn(clicks, mods);
         ASSERT_TRUE(gm()->ready());
     }
     Analyzer* analyzer() const { return gm()->analyzer.get(); }
@@ -115,7 +106,7 @@ TEST_F(LiveBeatsTest, EveryClickGetsOneBeatThatArrivesWithItUnderEveryModifier) 
         SCOPED_TRACE(c.name);
         std::vector<ModEnum> mods = c.mods;
         mods.push_back(ModEnum::NoFail);
-        PlayOwn(clicks, mods);
+        PlayClicks(mods);
         auto flights = Watch();
         ExpectOneBeatOnEachClick(flights);
         // The copy ran one analysis lead ahead: a speed-1 beat's flight plus the detection allowance.
@@ -125,7 +116,7 @@ TEST_F(LiveBeatsTest, EveryClickGetsOneBeatThatArrivesWithItUnderEveryModifier) 
 }
 
 TEST_F(LiveBeatsTest, APauseAndItsResumeRampLeaveTheLiveBeatsOnTheirClicks) {
-    PlayOwn(clicks, {ModEnum::NoFail});
+    PlayClicks({ModEnum::NoFail});
     int pausedFrames = 0;
     bool paused = false;
     int stepsBefore = 0;
@@ -146,7 +137,7 @@ TEST_F(LiveBeatsTest, APauseAndItsResumeRampLeaveTheLiveBeatsOnTheirClicks) {
 }
 
 TEST_F(LiveBeatsTest, MusicWoundBackKeepsItsBeatsAndGetsNoSecondOnes) {
-    PlayOwn(clicks, {ModEnum::NoFail});
+    PlayClicks({ModEnum::NoFail});
     bool wound = false;
     auto flights = Watch([&] {
         if (!wound && gm()->IsGameStarted && music() >= 2.2f) {
@@ -169,7 +160,7 @@ TEST_F(LiveBeatsTest, TheTimeTravelSkillTakesTheCopyBackWithTheMusic) {
     prefs.skillSelected = 0;
     ASSERT_FALSE(prefs.skills.empty());
     prefs.skills[0].count = 1;
-    PlayOwn(clicks, {ModEnum::NoFail});
+    PlayClicks({ModEnum::NoFail});
     bool travelled = false;
     float lowest = 10;
     int offFrames = 0;
@@ -193,7 +184,7 @@ TEST_F(LiveBeatsTest, TheTimeTravelSkillTakesTheCopyBackWithTheMusic) {
 }
 
 TEST_F(LiveBeatsTest, ALiveBeatHeardWithLessLeadThanItsFlightStartsNearerAndArrivesOnItsTime) {
-    PlayOwn(clicks, {ModEnum::NoFail});
+    PlayClicks({ModEnum::NoFail});
     for (int i = 0; i < 200 && !gm()->IsGameStarted; ++i) Step();
     Step(10);
     BeatCubeClass live(-1, 2, Type::Point);
@@ -220,7 +211,7 @@ TEST_F(LiveBeatsTest, TheLimiterSkipsAFrameAfterEachAnalysisStepAndRunsDownByFra
     for (auto [fps, steps] : {std::pair{30, 60}, std::pair{60, 60}, std::pair{120, 40}}) {
         SCOPED_TRACE(testing::Message() << fps << " fps");
         frames().SetFrameSeconds(1.0 / fps);
-        PlayOwn(clicks, {ModEnum::NoFail});
+        PlayClicks({ModEnum::NoFail});
         int before = analyzer()->analysisSteps();
         Step(120);
         EXPECT_EQ(analyzer()->analysisSteps() - before, steps);

@@ -10,6 +10,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ThemedControls.h"
+#include "menu/Anchoring.h"
 #include "platform/files/Files.h"
 
 namespace menu {
@@ -88,14 +89,6 @@ public:
         if (theme.clip && onLoaded) onLoaded(theme.clip);
     }
 };
-
-RectTransform* Anchored(GameObject* o, Vector2 min, Vector2 max, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(min, max);
-    r->SetOffsetMin(offsetMin);
-    r->SetOffsetMax(offsetMax);
-    return r;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Localization.h"
+#include "menu/Anchoring.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Icons.h"
@@ -21,19 +22,12 @@ using namespace engine::ui;
 using namespace engine::ui::theme;
 using InGame::Models::MapsData;
 using InGame::Models::OwnMapsData;
+using menu::Anchored;
 
 namespace {
 
 constexpr float kHeaderHeight = 140;
 constexpr float kStatusHeight = 56;
-
-RectTransform* Anchored(GameObject* o, Vector2 min, Vector2 max, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(min, max);
-    r->SetOffsetMin(offsetMin);
-    r->SetOffsetMax(offsetMax);
-    return r;
-}
 
 GameObject* RowTemplate(Transform* content, OwnMusicList* list) {
     GameObject* row = controls::ListRow("rowTemplate", content, "", "", icons::kMusicNote);
