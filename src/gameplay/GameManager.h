@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
+#include "gameplay/Analyzer.h"
 #include "gameplay/IBeat.h"
 #include "gameplay/PlayLinks.h"
 #include "gameplay/PlaySeams.h"
@@ -47,7 +48,7 @@ public:
     engine::Ref<CheatEngine> cheatEngine;
     engine::Ref<MapTutorial> tutorial;
     engine::Ref<InGame::Animations::MissAnim> missAnim;
-    engine::Ref<BeatsAnalyzer> analyzer;
+    engine::Ref<InGame::Game::Analyzer> analyzer;
     engine::Ref<InGame::Game::HP::HPManager> hpManager;
     engine::Ref<InGame::Game::Mods::ModsBar> modsBar;
     engine::Ref<InGame::Game::AudioManager> audioManager;

@@ -221,7 +221,8 @@ void BuildGameScene(const Scene&) {
     gm->cheatEngine = cheats;
     gm->tutorial = coordinator->AddComponent<MapTutorial>();
     gm->missAnim = coordinator->AddComponent<InGame::Animations::MissAnim>();
-    gm->analyzer = coordinator->AddComponent<BeatsAnalyzer>();
+    gm->analyzer = coordinator->AddComponent<InGame::Game::Analyzer>();
+    gm->analyzer->gs = gm;
     auto* audio = coordinator->AddComponent<InGame::Game::AudioManager>();
     audio->asource = music;
     audio->spectrumAsource = spectrum;
