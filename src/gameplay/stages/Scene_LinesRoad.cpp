@@ -1,6 +1,5 @@
 #include "gameplay/stages/Scene_LinesRoad.h"
 
-#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "gameplay/stages/SkyboxEnvironment.h"
@@ -36,7 +35,7 @@ void Scene_LinesRoad::Start() {
     _leftHighLine = Copy(leftHighLine.get(), Vector3(0, 6, 0));
     _lowLine = Copy(lowLine.get(), Vector3(0, -1, 0));
     _leftLowLine = Copy(leftLowLine.get(), Vector3(0, -1, 0));
-    rollDir = Random::value() == 1.0f ? 1 : -1;
+    rollDir = random.value() == 1.0f ? 1 : -1;
     if (rollingStuff) {
         const int n = rollingStuff->childCount();
         for (int k = 0; k < n; ++k) {

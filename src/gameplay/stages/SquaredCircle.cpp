@@ -1,6 +1,5 @@
 #include "gameplay/stages/SquaredCircle.h"
 
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/BuiltinMeshes.h"
@@ -40,7 +39,7 @@ void SquaredCircle::Animate() {
     const float volume = Sum(bins);
     const float jump = volume - prevVolume;
 
-    if (jump >= 0.6f) firstRotOffset += static_cast<float>(Random::Range(-35, 35));
+    if (jump >= 0.6f) firstRotOffset += static_cast<float>(random.Range(-35, 35));
     if (rotDirCooldown > 0) {
         rotDirCooldown -= Time::deltaTime();
     } else if (jump >= 1.1f) {

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -28,6 +29,8 @@ using SpectrumFeed = std::function<void(SpectrumSamples&)>;
 class Stage : public engine::Component {
 public:
     SpectrumFeed spectrumFeed;
+    // The stage's own draws, so that the scenery never shifts the game's (live beats, hit sounds).
+    engine::RandomSource random{0x57A6Eu};
 
     // The audible music of the playing scene, through its coordinator; null without one.
     static engine::AudioSource* SceneMusic();
