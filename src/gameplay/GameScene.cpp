@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Animation.h"
@@ -192,6 +193,8 @@ void AddFireworks(Transform* parent) {
 }  // namespace
 
 void BuildGameScene(const Scene&) {
+    // Taps on the pause, skip, skill and window buttons reach them through the scene's event system.
+    GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     // The field comes first: its beat clock steps before the coordinator's spawn cycle reads it.
     GameObject* field = GameObject::Create("BeatManager");
     auto* bm = field->AddComponent<InGame::Game::Spawn::BeatManager>();
