@@ -139,8 +139,8 @@ void BM_LobbyScoreFanOut(benchmark::State& state) {
                     auto now = Clock::now();
                     if (k < seconds && now >= first + std::chrono::seconds(k)) {
                         sent[std::size_t(i)][std::size_t(k)] = Clock::now().time_since_epoch().count();
-                        client.Send(Invocation(100 + k, "OnMultiplayerScoreUpdate",
-                                               Json::array({lobby, nick, 1000.0 * k, k})));
+                        client.Send(
+                            Invocation(100 + k, "OnMultiplayerScoreUpdate", Json::array({lobby, nick, 1000.0 * k, k})));
                         ++k;
                         continue;
                     }

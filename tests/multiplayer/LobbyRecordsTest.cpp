@@ -83,9 +83,11 @@ TEST(LobbyMergeTest, MembersAreKeptAppendedAndRemovedByNick) {
             EXPECT_EQ(member->Mods, ModEnum::Hard);
         }
         // A new member is the server's own object.
-        for (const auto& member : held.Players)
-            if (std::find(before.begin(), before.end(), member) == before.end())
+        for (const auto& member : held.Players) {
+            if (std::find(before.begin(), before.end(), member) == before.end()) {
                 EXPECT_NE(std::find(sent.begin(), sent.end(), member), sent.end());
+            }
+        }
     }
 }
 
