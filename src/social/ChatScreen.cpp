@@ -91,22 +91,20 @@ GameObject* MessageRowTemplate(Transform* content) {
 GameObject* GroupRowTemplate(Transform* parent, ToggleGroup* group) {
     Toggle* tab = controls::Tab("rowTemplate", parent, "", 0, {220, 80});
     tab->SetGroup(group);
+    // Inactive until linked: the row binds its switch when it wakes.
+    tab->gameObject()->SetActive(false);
     auto* item = tab->gameObject()->AddComponent<ChatGroupItemUI>();
     item->toggle = tab;
     item->label = tab->transform()->Find("Content/Label")->gameObject()->GetComponent<Text>();
     item->label->supportRichText = false;
-    Ref<ChatGroupItemUI> ref = item;
-    tab->onValueChanged.AddListener([ref](bool) {
-        if (ref) ref->OnGroupBtnClick();
-    });
     return tab->gameObject();
 }
 
 }  // namespace
 
 ChatUI* BuildChatWindow(Transform* parent) {
-    controls::WindowParts window = controls::Window("ChatWindow", parent, L("Social.Chat"), {1000, 1700},
-                                                    social::glyphs::kForum);
+    controls::WindowParts window =
+        controls::Window("ChatWindow", parent, L("Social.Chat"), {1000, 1700}, social::glyphs::kForum);
     auto* ui = window.root->AddComponent<ChatUI>();
     ui->window = window.root;
     window.root->AddComponent<ChatPanelFit>()->panel = RectOf(window.panel);
@@ -121,7 +119,8 @@ ChatUI* BuildChatWindow(Transform* parent) {
     // The status line sits in the header, under the title's right end.
     GameObject* status = CreateUiObject("Status", window.title->transform()->parent());
     Anchored(status, {0.45f, 0}, {1, 1}, {0, 0}, {-(88 + kSpace3), 0});
-    Text* online = style::PlainText("OnlineText", status->transform(), "", TextRole::Caption, kTextMuted, TextAnchor::MiddleRight);
+    Text* online =
+        style::PlainText("OnlineText", status->transform(), "", TextRole::Caption, kTextMuted, TextAnchor::MiddleRight);
     RectOf(online)->StretchToParent();
     ui->onlineText = online;
 
@@ -178,8 +177,8 @@ ChatUI* BuildChatWindow(Transform* parent) {
 }
 
 GameObject* BuildChatButton(Transform* parent, ChatUI* chat, float diameter) {
-    Button* button = controls::IconButton("ChatButton", parent, social::glyphs::kChat, diameter,
-                                          controls::ButtonKind::Ghost);
+    Button* button =
+        controls::IconButton("ChatButton", parent, social::glyphs::kChat, diameter, controls::ButtonKind::Ghost);
     style::BadgeParts badge = style::CountBadge("Unread", button->transform(), 44);
     Pinned(badge.root, {1, 1}, {4, 4});
     Ref<ChatUI> ref = chat;

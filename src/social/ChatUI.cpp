@@ -158,6 +158,14 @@ void ChatMessageItem::Refresh() {
     }
 }
 
+void ChatGroupItemUI::Awake() {
+    if (!toggle) return;
+    engine::Ref<ChatGroupItemUI> self(this);
+    toggle->onValueChanged.AddListener([self](bool) {
+        if (self) self->OnGroupBtnClick();
+    });
+}
+
 void ChatGroupItemUI::Refresh(const ChatGroupData& group) {
     data = group;
     if (label) label->SetText(group.Name);
@@ -261,8 +269,7 @@ void ChatUI::SetUnreadMessagesCount(int count) {
 void ChatUI::OnGetGroups(const std::vector<ChatGroupData>& groups) {
     if (selectedGroupName.empty() && !groups.empty()) selectedGroupName = groups.front().Name;
     if (groupText) groupText->SetText(selectedGroupName);
-    if (!selectedGroupName.empty() && Payload::Account)
-        SA::Chat::JoinGroup(Payload::Account->Nick, selectedGroupName);
+    if (!selectedGroupName.empty() && Payload::Account) SA::Chat::JoinGroup(Payload::Account->Nick, selectedGroupName);
     if (!groupContent) return;
     engine::Ref<ChatUI> self(this);
     HelperUI::FillContent<ChatGroupItemUI, ChatGroupData>(groupContent.get(), groups,

@@ -77,6 +77,8 @@ public:
     engine::Ref<engine::ui::Toggle> toggle;
     engine::Ref<engine::ui::Text> label;
 
+    // Each row made from the template binds its own switch.
+    void Awake() override;
     void Refresh(const ChatGroupData& group);
     void OnGroupBtnClick();
 };

@@ -37,8 +37,7 @@ public:
     }
 };
 
-Button* RowButton(Transform* parent, const std::string& name, char32_t icon, controls::ButtonKind kind,
-                  float offset) {
+Button* RowButton(Transform* parent, const std::string& name, char32_t icon, controls::ButtonKind kind, float offset) {
     Button* b = controls::IconButton(name, parent, icon, 92, kind);
     Pinned(b, {1, 0.5f}, {-kSpace3 - offset, 0});
     return b;
@@ -49,24 +48,27 @@ GameObject* FriendRowTemplate(Transform* content) {
     GameObject* o = card->gameObject();
     auto* e = o->AddComponent<LayoutElement>();
     e->preferredHeightValue = e->minHeightValue = 150;
-    auto* item = o->AddComponent<FriendItemUI>();
     auto* view = o->AddComponent<Button>();
     view->targetGraphic = card;
     view->colors.pressedColor = Color(0.8f, 0.8f, 0.85f, 1);
-    Ref<FriendItemUI> ref = item;
-    view->onClick.AddListener([ref] {
-        if (ref) ref->OnViewBtnClick();
-    });
+    // Made last, so that its own Awake binds the buttons it was given.
+    GameObject* holder = o;
 
+    struct Parts {
+        style::AvatarView* avatar;
+        Text *nick, *active;
+        Button *write, *remove, *add;
+        GameObject* dot;
+    } parts{};
     style::AvatarView* avatar = style::Avatar("Avatar", o->transform(), 104);
     Pinned(avatar, {0, 0.5f}, {kSpace3, 0});
-    item->avatarImage = avatar;
+    parts.avatar = avatar;
     Image* dot = CreateUiObject("OnlineDot", avatar->transform())->AddComponent<Image>();
     dot->sprite = shapes::Disc();
     dot->color = kSuccess;
     dot->raycastTarget = false;
     Pinned(dot, {1, 0}, {0, 0}, {30, 30});
-    item->onlineDot = dot->gameObject();
+    parts.dot = dot->gameObject();
 
     float left = kSpace3 + 104 + kSpace3, right = 3 * (92 + kSpace2) + kSpace3;
     Text* nick = style::PlainText("Nick", o->transform(), "", TextRole::Body, kText);
@@ -74,27 +76,30 @@ GameObject* FriendRowTemplate(Transform* content) {
     nick->horizontalOverflow = HorizontalWrapMode::Overflow;
     nick->alignment = TextAnchor::LowerLeft;
     Anchored(nick, {0, 0.5f}, {1, 1}, {left, 0}, {-right, -kSpace2});
-    item->nickText = nick;
+    style::KeepOnOneLine(nick);
+    parts.nick = nick;
     Text* active = style::PlainText("Active", o->transform(), "", TextRole::Caption, kTextMuted);
     active->alignment = TextAnchor::UpperLeft;
     active->horizontalOverflow = HorizontalWrapMode::Overflow;
     Anchored(active, {0, 0}, {1, 0.5f}, {left, kSpace2}, {-right, -6});
-    item->activeText = active;
+    parts.active = active;
 
-    item->writeBtn = RowButton(o->transform(), "Write", social::glyphs::kChat, controls::ButtonKind::Ghost, 0);
-    item->removeBtn =
+    parts.write = RowButton(o->transform(), "Write", social::glyphs::kChat, controls::ButtonKind::Ghost, 0);
+    parts.remove =
         RowButton(o->transform(), "Remove", social::glyphs::kPersonRemove, controls::ButtonKind::Ghost, 92 + kSpace2);
-    item->addBtn =
+    parts.add =
         RowButton(o->transform(), "Add", social::glyphs::kPersonAdd, controls::ButtonKind::Primary, 92 + kSpace2);
-    item->writeBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnWriteBtnClick();
-    });
-    item->removeBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnRemoveBtnClick();
-    });
-    item->addBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnAddBtnClick();
-    });
+    // The row is made inactive so that its component wakes with every part linked.
+    holder->SetActive(false);
+    auto* item = holder->AddComponent<FriendItemUI>();
+    item->avatarImage = parts.avatar;
+    item->onlineDot = parts.dot;
+    item->nickText = parts.nick;
+    item->activeText = parts.active;
+    item->writeBtn = parts.write;
+    item->removeBtn = parts.remove;
+    item->addBtn = parts.add;
+    item->viewBtn = view;
     return o;
 }
 
@@ -105,7 +110,8 @@ GameObject* EmptyNote(const std::string& name, Transform* parent, char32_t icon,
     Text* i = controls::Icon("Icon", note->transform(), icon, 160, kTextFaint);
     Pinned(i, {0.5f, 0.62f}, {0, 0}, {180, 180});
     RectOf(i)->SetPivot({0.5f, 0.5f});
-    Text* t = controls::ThemedText("Text", note->transform(), text, TextRole::Body, kTextMuted, TextAnchor::UpperCenter);
+    Text* t =
+        controls::ThemedText("Text", note->transform(), text, TextRole::Body, kTextMuted, TextAnchor::UpperCenter);
     t->horizontalOverflow = HorizontalWrapMode::Wrap;
     Anchored(t, {0.1f, 0}, {0.9f, 0.4f});
     note->SetActive(false);
@@ -118,6 +124,8 @@ NotificationUIItem* NotificationCard(const std::string& name, Transform* parent,
     GameObject* o = card->gameObject();
     auto* e = o->AddComponent<LayoutElement>();
     e->preferredHeightValue = e->minHeightValue = height;
+    // Inactive until every part is linked: the item binds its buttons when it wakes.
+    o->SetActive(false);
     auto* item = o->AddComponent<NotificationUIItem>();
     item->ui = ui;
     Image* badge = controls::Surface("Badge", o->transform(), {96, 96}, Hex(0xFFFFFF, 0.06f), 48);
@@ -156,19 +164,6 @@ NotificationUIItem* NotificationCard(const std::string& name, Transform* parent,
     item->declineBtn = button("Decline", "Social.Decline", icons::kClose, controls::ButtonKind::Secondary);
     item->addBtn = button("Add", "Social.Accept", icons::kCheck, controls::ButtonKind::Primary);
     item->okBtn = button("Ok", "Social.Ok", icons::kCheck, controls::ButtonKind::Primary);
-    Ref<NotificationUIItem> ref = item;
-    item->addBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnAcceptBtnClick();
-    });
-    item->declineBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnRejectBtnClick();
-    });
-    item->laterBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnLaterBtnClick();
-    });
-    item->okBtn->onClick.AddListener([ref] {
-        if (ref) ref->OnOkBtnClick();
-    });
     return item;
 }
 
@@ -226,8 +221,8 @@ FriendsUI* BuildFriendsWindow(Transform* parent, NotificationUI* bell) {
 NotificationParts BuildNotifications(Transform* bellSlot, Transform* overlay) {
     NotificationParts parts;
     // The list window.
-    controls::WindowParts window =
-        controls::Window("NotificationsWindow", overlay, L("Social.Notifications"), {1000, 1400}, social::glyphs::kBell);
+    controls::WindowParts window = controls::Window("NotificationsWindow", overlay, L("Social.Notifications"),
+                                                    {1000, 1400}, social::glyphs::kBell);
     auto* fit = window.root->AddComponent<PanelFit>();
     fit->panel = RectOf(window.panel);
     fit->portrait = {1000, 1400};
@@ -248,7 +243,7 @@ NotificationParts BuildNotifications(Transform* bellSlot, Transform* overlay) {
     ui->window = window.root;
     ui->content = content;
     ui->noNotificationsText = none->gameObject();
-    NotificationCard("rowTemplate", content, ui, 250)->gameObject()->SetActive(false);
+    NotificationCard("rowTemplate", content, ui, 250);
     Ref<NotificationUI> ref = ui;
     Button* close = HeaderIcon(window, "Close", icons::kClose, 0);
     close->onClick.AddListener([ref] {
@@ -278,6 +273,7 @@ NotificationParts BuildNotifications(Transform* bellSlot, Transform* overlay) {
     NotificationUIItem* popup = NotificationCard("Item", popupHost->transform(), ui, 260);
     RectOf(popup)->StretchToParent();
     popup->GetComponent<Image>()->color = kSurfaceHigh;
+    popup->gameObject()->SetActive(true);
     ui->item = popup;
     auto* animator = popupHost->AddComponent<UiAnimator>();
     AnimationState show{"Show", {}}, hide{"Hide", {}};

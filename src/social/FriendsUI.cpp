@@ -40,14 +40,30 @@ void SetShown(const engine::Ref<T>& c, bool shown) {
 
 }  // namespace
 
+void FriendItemUI::Awake() {
+    engine::Ref<FriendItemUI> self(this);
+    auto bind = [&](const engine::Ref<engine::ui::Button>& button, void (FriendItemUI::*action)()) {
+        if (button)
+            button->onClick.AddListener([self, action] {
+                if (self) (self.get()->*action)();
+            });
+    };
+    bind(addBtn, &FriendItemUI::OnAddBtnClick);
+    bind(removeBtn, &FriendItemUI::OnRemoveBtnClick);
+    bind(writeBtn, &FriendItemUI::OnWriteBtnClick);
+    bind(viewBtn, &FriendItemUI::OnViewBtnClick);
+}
+
 void FriendItemUI::Refresh(const AccountData& account) {
     data = account;
     if (nickText) nickText->SetText(data.Nick);
     bool online = data.IsOnline();
     if (activeText) {
-        activeText->SetText(online ? Localization::Get("Online")
-                                   : Localization::Get("WasOnline", {social::texts::ShortDateTime(social::texts::ToLocal(
-                                                                        data.LastActiveTimeUtc()))}));
+        activeText->SetText(
+            online
+                ? Localization::Get("Online")
+                : Localization::Get("WasOnline",
+                                    {social::texts::ShortDateTime(social::texts::ToLocal(data.LastActiveTimeUtc()))}));
         activeText->color = online ? engine::ui::theme::kSuccess : engine::ui::theme::kTextMuted;
     }
     SetShown(onlineDot, online);
@@ -85,8 +101,9 @@ void FriendItemUI::OnRemoveBtnClick() {
     if (auto* window = ui.get()) window->RemoveFriend(data.Nick);
     if (Payload::Account) {
         auto& friends = Payload::Account->Friends;
-        friends.erase(std::remove_if(friends.begin(), friends.end(), [&](const auto& f) { return f.Nick == data.Nick; }),
-                      friends.end());
+        friends.erase(
+            std::remove_if(friends.begin(), friends.end(), [&](const auto& f) { return f.Nick == data.Nick; }),
+            friends.end());
     }
     RefreshButtons();
 }

@@ -30,9 +30,11 @@ public:
     engine::Ref<social::style::AvatarView> avatarImage;
     engine::Ref<engine::ui::Text> nickText;
     engine::Ref<engine::ui::Text> activeText;
-    engine::Ref<engine::ui::Button> removeBtn, addBtn, writeBtn;
+    engine::Ref<engine::ui::Button> removeBtn, addBtn, writeBtn, viewBtn;
     engine::Ref<engine::GameObject> onlineDot;
 
+    // Each row made from the template binds its own buttons.
+    void Awake() override;
     void Refresh(const AccountData& account);
     // Which buttons the row shows for the player logged in now.
     void RefreshButtons();

@@ -36,7 +36,21 @@ void SetShown(const engine::Ref<engine::GameObject>& o, bool shown) {
 
 std::string NotificationUIItem::DefaultLocal(std::string_view key) { return engine::Localization::Get(key); }
 
-void NotificationUIItem::Awake() { rect = engine::ui::RectOf(this); }
+void NotificationUIItem::Awake() {
+    rect = engine::ui::RectOf(this);
+    // Each item made from the template binds its own buttons.
+    engine::Ref<NotificationUIItem> self(this);
+    auto bind = [&](const engine::Ref<engine::ui::Button>& button, void (NotificationUIItem::*action)()) {
+        if (button)
+            button->onClick.AddListener([self, action] {
+                if (self) (self.get()->*action)();
+            });
+    };
+    bind(addBtn, &NotificationUIItem::OnAcceptBtnClick);
+    bind(declineBtn, &NotificationUIItem::OnRejectBtnClick);
+    bind(laterBtn, &NotificationUIItem::OnLaterBtnClick);
+    bind(okBtn, &NotificationUIItem::OnOkBtnClick);
+}
 
 void NotificationUIItem::HandleType() {
     std::string header, body;
@@ -76,8 +90,8 @@ void NotificationUIItem::HandleType() {
             iconColor = engine::ui::theme::kWarning;
             break;
         default:
-            engine::Log::Error("social", "Notification switch error for " +
-                                             std::to_string(static_cast<int32_t>(notification.Type)));
+            engine::Log::Error(
+                "social", "Notification switch error for " + std::to_string(static_cast<int32_t>(notification.Type)));
             break;
     }
     if (headerText) headerText->SetText(header);
@@ -143,11 +157,11 @@ void NotificationUI::OnShowAllBtnClick() {
     SetShown(noNotificationsText, pending.empty());
     if (!content) return;
     engine::Ref<NotificationUI> self(this);
-    HelperUI::FillContent<NotificationUIItem, NotificationInfo>(content.get(), pending,
-                                                                [self](NotificationUIItem* row, const NotificationInfo& n) {
-                                                                    row->ui = self;
-                                                                    row->Refresh(n, true);
-                                                                });
+    HelperUI::FillContent<NotificationUIItem, NotificationInfo>(
+        content.get(), pending, [self](NotificationUIItem* row, const NotificationInfo& n) {
+            row->ui = self;
+            row->Refresh(n, true);
+        });
 }
 
 void NotificationUI::RefreshIcon() {

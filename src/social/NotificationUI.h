@@ -27,9 +27,7 @@ public:
     engine::Ref<engine::ui::Button> addBtn, declineBtn, laterBtn, okBtn;
     // The item is a row of the list window rather than the popup.
     bool deleteAfterClick = false;
-    std::function<std::string(std::string_view key)> Local = [](std::string_view key) {
-        return DefaultLocal(key);
-    };
+    std::function<std::string(std::string_view key)> Local = [](std::string_view key) { return DefaultLocal(key); };
 
     void Awake() override;
     void HandleType();

@@ -23,9 +23,7 @@ using platform::device::CropSettings;
 
 namespace {
 
-bool Blank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-}
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 std::string TextOf(const engine::Ref<engine::ui::InputField>& field) { return field ? field->text() : std::string(); }
 
@@ -117,7 +115,8 @@ void ProfileEditUI::OnEmailChangeBtnClick() {
         newEmail = email;
         SA::Account::ChangeEmptyEmail(Payload::Account->Nick, email);
     } else {
-        SA::Account::ChangeEmail(Payload::Account->Nick, std::string(platform::text::TrimWhiteSpace(TextOf(codeField))));
+        SA::Account::ChangeEmail(Payload::Account->Nick,
+                                 std::string(platform::text::TrimWhiteSpace(TextOf(codeField))));
     }
 }
 

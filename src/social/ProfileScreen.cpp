@@ -24,9 +24,9 @@ namespace social {
 using namespace engine;
 using namespace engine::ui;
 using namespace engine::ui::theme;
+using Multiplayer::Accounts::AccountUI;
 using style::Anchored;
 using style::Pinned;
-using Multiplayer::Accounts::AccountUI;
 
 namespace {
 
@@ -215,8 +215,8 @@ GameObject* ReplayRowTemplate(Transform* parent) {
     Image* badge = controls::Surface("Grade", o->transform(), {84, 84}, Hex(0xFFD84D), 42);
     badge->raycastTarget = false;
     Pinned(badge, {0, 0.5f}, {kSpace3, 0});
-    Text* grade = controls::ThemedText("Text", badge->transform(), "SS", TextRole::Body, kBackground,
-                                       TextAnchor::MiddleCenter);
+    Text* grade =
+        controls::ThemedText("Text", badge->transform(), "SS", TextRole::Body, kBackground, TextAnchor::MiddleCenter);
     grade->fontStyle = FontStyle::Bold;
     RectOf(grade)->StretchToParent();
     item->gradeBadge = badge;
@@ -264,8 +264,8 @@ GameObject* ReplayRowTemplate(Transform* parent) {
     for (const Column& c : columns) {
         GameObject* cell = CreateUiObject(c.name, numbers->transform());
         cell->AddComponent<LayoutElement>()->preferredWidthValue = c.width;
-        Text* value = controls::ThemedText("Value", cell->transform(), "0", TextRole::Body, c.color,
-                                           TextAnchor::MiddleCenter);
+        Text* value =
+            controls::ThemedText("Value", cell->transform(), "0", TextRole::Body, c.color, TextAnchor::MiddleCenter);
         value->fontSize = 32;
         value->fontStyle = FontStyle::Bold;
         value->horizontalOverflow = HorizontalWrapMode::Overflow;
@@ -308,8 +308,8 @@ void BuildView(Profile::ProfileUI* ui, Transform* page, ProfileLayout* layout) {
     ui->placeText = StatCard(stats->transform(), "Place", icons::kLeaderboard, kWarning, L("Social.Place"));
     ui->inGameText = StatCard(stats->transform(), "PlayTime", social::glyphs::kTimer, kAccent, L("Social.PlayTime"));
     ui->RPText = StatCard(stats->transform(), "RP", social::glyphs::kTrending, kSuccess, L("Social.RP"));
-    ui->accuracyText = StatCard(stats->transform(), "Accuracy", social::glyphs::kAccuracy, kLeftSaber,
-                                L("Social.Accuracy"));
+    ui->accuracyText =
+        StatCard(stats->transform(), "Accuracy", social::glyphs::kAccuracy, kLeftSaber, L("Social.Accuracy"));
     ui->scoreText = StatCard(stats->transform(), "Score", icons::kStar, kWarning, L("Social.Score"));
     ui->hitText = StatCard(stats->transform(), "Hits", icons::kFlash, kAccent, L("Social.Hits"));
 
@@ -389,7 +389,8 @@ void BuildEditor(Profile::ProfileUI* page, Profile::ProfileEditUI* editor, Trans
     using Type = InputField::ContentType;
     editor->currentPasswordField =
         style::Field("CurrentPassword", password->transform(), L("Social.CurrentPassword"), Type::Password);
-    editor->password1Field = style::Field("NewPassword", password->transform(), L("Social.NewPassword"), Type::Password);
+    editor->password1Field =
+        style::Field("NewPassword", password->transform(), L("Social.NewPassword"), Type::Password);
     editor->password2Field =
         style::Field("RepeatPassword", password->transform(), L("Social.RepeatPassword"), Type::Password);
     Action(password->transform(), "ChangePassword", L("Social.ChangePassword"), icons::kCheck)
@@ -497,7 +498,8 @@ Profile::ProfileUI* BuildProfilePage(Transform* parent, AccountUI* account, Frie
     shade->raycastTarget = false;
     RectOf(shade)->StretchToParent();
 
-    Button* back = controls::IconButton("Back", header->transform(), icons::kArrowBack, 96, controls::ButtonKind::Ghost);
+    Button* back =
+        controls::IconButton("Back", header->transform(), icons::kArrowBack, 96, controls::ButtonKind::Ghost);
     Pinned(back, {0, 1}, {kSpace3, -kSpace3});
     Ref<Profile::ProfileUI> ref = ui;
     back->onClick.AddListener([ref] {
@@ -552,8 +554,8 @@ Profile::ProfileUI* BuildProfilePage(Transform* parent, AccountUI* account, Frie
     buttonGrid->spacing = {kSpace2, kSpace2};
     buttonGrid->childAlignment = TextAnchor::LowerCenter;
     buttons->AddComponent<ButtonsFit>()->grid = buttonGrid;
-    ui->addFriendBtn = HeaderButton(buttons->transform(), "AddFriend", L("Social.AddFriend"), social::glyphs::kPersonAdd,
-                                    controls::ButtonKind::Primary);
+    ui->addFriendBtn = HeaderButton(buttons->transform(), "AddFriend", L("Social.AddFriend"),
+                                    social::glyphs::kPersonAdd, controls::ButtonKind::Primary);
     ui->removeFriendBtn = HeaderButton(buttons->transform(), "RemoveFriend", L("Social.RemoveFriend"),
                                        social::glyphs::kPersonRemove, controls::ButtonKind::Secondary);
     ui->editBtn = HeaderButton(buttons->transform(), "Edit", L("Social.Edit"), social::glyphs::kEdit,
@@ -607,7 +609,8 @@ void BuildMessageWindow(Transform* parent, AccountUI* account) {
     Text* body = controls::ThemedText("Body", window.body, "", TextRole::Body, kText, TextAnchor::UpperLeft);
     body->horizontalOverflow = HorizontalWrapMode::Wrap;
     Anchored(body, {0, 0}, {1, 1}, {0, 130}, {0, 0});
-    Button* ok = controls::ThemedButton("Ok", window.body, L("Social.Ok"), controls::ButtonKind::Primary, 0, {320, 104});
+    Button* ok =
+        controls::ThemedButton("Ok", window.body, L("Social.Ok"), controls::ButtonKind::Primary, 0, {320, 104});
     Pinned(ok, {0.5f, 0});
     Ref<GameObject> root = window.root;
     ok->onClick.AddListener([root] {
@@ -633,10 +636,10 @@ void BuildPicturePathWindow(Transform* parent) {
     line->spacing = kSpace3;
     line->childAlignment = TextAnchor::MiddleRight;
     line->childForceExpandWidth = false;
-    Button* cancel =
-        controls::ThemedButton("Cancel", row->transform(), L("Social.Cancel"), controls::ButtonKind::Ghost, 0, {300, 104});
-    Button* choose =
-        controls::ThemedButton("Choose", row->transform(), L("Social.Choose"), controls::ButtonKind::Primary, 0, {300, 104});
+    Button* cancel = controls::ThemedButton("Cancel", row->transform(), L("Social.Cancel"), controls::ButtonKind::Ghost,
+                                            0, {300, 104});
+    Button* choose = controls::ThemedButton("Choose", row->transform(), L("Social.Choose"),
+                                            controls::ButtonKind::Primary, 0, {300, 104});
     for (Button* b : {cancel, choose}) b->gameObject()->GetComponent<LayoutElement>()->preferredWidthValue = 300;
 
     // The answer waiting for the player's choice; one at a time.

@@ -168,8 +168,8 @@ void ProfileUI::RequestBestReplays(const std::string& nick) {
     auto registry = NetCore::Subs();
     if (registry && bestReplaysRegistry_.lock() != registry) {
         bestReplaysRegistry_ = registry;
-        registry->Accounts_OnGetBestReplays.Subscribe(this,
-                                                      [this](std::vector<ReplayData> plays) { OnGetBestReplays(plays); });
+        registry->Accounts_OnGetBestReplays.Subscribe(
+            this, [this](std::vector<ReplayData> plays) { OnGetBestReplays(plays); });
     }
     SA::Account::GetBestReplays(nick, kBestReplays);
 }
@@ -177,8 +177,8 @@ void ProfileUI::RequestBestReplays(const std::string& nick) {
 void ProfileUI::OnGetBestReplays(const std::vector<ReplayData>& plays) {
     SetShown(noBestResultsText, plays.empty());
     if (!bestReplaysContent) return;
-    HelperUI::FillContent<ReplayItemUI, ReplayData>(bestReplaysContent.get(), plays,
-                                                    [](ReplayItemUI* row, const ReplayData& play) { row->Refresh(play); });
+    HelperUI::FillContent<ReplayItemUI, ReplayData>(
+        bestReplaysContent.get(), plays, [](ReplayItemUI* row, const ReplayData& play) { row->Refresh(play); });
 }
 
 void ProfileUI::OnGetAvatar(const std::vector<uint8_t>& bytes) {
@@ -255,8 +255,9 @@ void ProfileUI::OnRemoveFriendBtnClick() {
     if (!data) return;
     if (Payload::Account) {
         auto& friends = Payload::Account->Friends;
-        friends.erase(std::remove_if(friends.begin(), friends.end(), [&](const auto& f) { return f.Nick == data->Nick; }),
-                      friends.end());
+        friends.erase(
+            std::remove_if(friends.begin(), friends.end(), [&](const auto& f) { return f.Nick == data->Nick; }),
+            friends.end());
     }
     if (auto* friends = friendsUI.get()) friends->RemoveFriend(data->Nick);
     ShowButtons(true, *data);
@@ -298,10 +299,10 @@ void ProfileUI::ShowButtons(bool isViewPage, const AccountData& account) {
 std::string ProfileUI::GetTimeString(int64_t ticks) {
     int64_t seconds = std::max<int64_t>(ticks, 0) / GameNet::kTicksPerSecond;
     int64_t days = seconds / 86400, hours = seconds / 3600 % 24, minutes = seconds / 60 % 60, rest = seconds % 60;
-    return Localization::FormatText("{0}{1} {2}{3} {4}{5} {6}{7}",
-                                    {std::to_string(days), Localization::Get("d"), std::to_string(hours),
-                                     Localization::Get("h"), std::to_string(minutes), Localization::Get("m"),
-                                     std::to_string(rest), Localization::Get("s")});
+    return Localization::FormatText(
+        "{0}{1} {2}{3} {4}{5} {6}{7}",
+        {std::to_string(days), Localization::Get("d"), std::to_string(hours), Localization::Get("h"),
+         std::to_string(minutes), Localization::Get("m"), std::to_string(rest), Localization::Get("s")});
 }
 
 std::string ProfileUI::GetDateTimeString(GameNet::UtcTime lastSeen, GameNet::UtcTime now) {
@@ -313,8 +314,8 @@ std::string ProfileUI::GetDateTimeString(GameNet::UtcTime lastSeen, GameNet::Utc
             std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::minutes>(now - lastSeen).count());
         std::string ago = Localization::Get("ago");
         if (minutes < 60) return two(minutes) + Localization::Get("m") + " " + ago;
-        return std::to_string(minutes / 60) + Localization::Get("h") + " " + two(minutes % 60) + Localization::Get("m") +
-               " " + ago;
+        return std::to_string(minutes / 60) + Localization::Get("h") + " " + two(minutes % 60) +
+               Localization::Get("m") + " " + ago;
     }
     if (seen.SameDate(texts::DayBefore(today))) return Localization::Get("yesterday") + " " + texts::LongTime(seen);
     return texts::LongDateTime(seen);

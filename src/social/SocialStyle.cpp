@@ -66,8 +66,8 @@ BadgeParts CountBadge(const std::string& name, Transform* parent, float diameter
     Image* disc = controls::Surface(name, parent, {diameter, diameter}, kLeftSaber, diameter * 0.5f);
     disc->raycastTarget = false;
     parts.root = disc->gameObject();
-    parts.count = controls::ThemedText("Count", parts.root->transform(), "0", TextRole::Small, kText,
-                                       TextAnchor::MiddleCenter);
+    parts.count =
+        controls::ThemedText("Count", parts.root->transform(), "0", TextRole::Small, kText, TextAnchor::MiddleCenter);
     parts.count->fontSize = diameter * 0.55f;
     parts.count->fontStyle = FontStyle::Bold;
     parts.count->horizontalOverflow = HorizontalWrapMode::Overflow;
@@ -145,8 +145,8 @@ AvatarView* Avatar(const std::string& name, Transform* parent, float diameter, b
     RectOf(disc)->StretchToParent();
     auto* mask = disc->gameObject()->AddComponent<Mask>();
     mask->showMaskGraphic = true;
-    Text* letter = controls::ThemedText("Initial", disc->transform(), "?", TextRole::Heading, kText,
-                                        TextAnchor::MiddleCenter);
+    Text* letter =
+        controls::ThemedText("Initial", disc->transform(), "?", TextRole::Heading, kText, TextAnchor::MiddleCenter);
     letter->supportRichText = false;
     letter->fontSize = diameter * 0.45f;
     letter->fontStyle = FontStyle::Bold;
@@ -180,7 +180,9 @@ void OneLine::LateUpdate() {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < full_.size(); ++i)
         if ((static_cast<unsigned char>(full_[i]) & 0xC0) != 0x80) starts.push_back(i);
-    auto cut = [&](std::size_t kept) { return full_.substr(0, kept < starts.size() ? starts[kept] : full_.size()) + "\u2026"; };
+    auto cut = [&](std::size_t kept) {
+        return full_.substr(0, kept < starts.size() ? starts[kept] : full_.size()) + "\u2026";
+    };
     // The most characters that fit with the ellipsis.
     std::size_t low = 0, high = starts.size() - 1;
     while (low < high) {

@@ -16,12 +16,12 @@
 
 // Material Icons code points of the social screens (engine/ui/Icons.h has the common ones).
 namespace social::glyphs {
-inline constexpr char32_t kPersonAdd = 0xE7FE, kPersonRemove = 0xEF66, kEdit = 0xE3C9, kLogout = 0xE9BA,
-                          kChat = 0xE0B7, kBell = 0xE7F4, kTrophy = 0xEA23, kTimer = 0xE425, kAccuracy = 0xE55C,
-                          kImage = 0xE3F4, kWallpaper = 0xE1BC, kMail = 0xE0BE, kSend = 0xE163, kCode = 0xE86F,
-                          kMap = 0xE55B, kPeople = 0xE7FB, kForum = 0xE0BF, kKey = 0xE0DA, kStars = 0xE8D0,
-                          kTrending = 0xE8E5, kWhatshot = 0xE80E, kHeadset = 0xE310, kLibraryMusic = 0xE030,
-                          kSad = 0xE811, kMedal = 0xEA3F, kDoneAll = 0xE877, kGroupAdd = 0xE7F0, kFolder = 0xE2C7;
+inline constexpr char32_t kPersonAdd = 0xE7FE, kPersonRemove = 0xEF66, kEdit = 0xE3C9, kLogout = 0xE9BA, kChat = 0xE0B7,
+                          kBell = 0xE7F4, kTrophy = 0xEA23, kTimer = 0xE425, kAccuracy = 0xE55C, kImage = 0xE3F4,
+                          kWallpaper = 0xE1BC, kMail = 0xE0BE, kSend = 0xE163, kCode = 0xE86F, kMap = 0xE55B,
+                          kPeople = 0xE7FB, kForum = 0xE0BF, kKey = 0xE0DA, kStars = 0xE8D0, kTrending = 0xE8E5,
+                          kWhatshot = 0xE80E, kHeadset = 0xE310, kLibraryMusic = 0xE030, kSad = 0xE811, kMedal = 0xEA3F,
+                          kDoneAll = 0xE877, kGroupAdd = 0xE7F0, kFolder = 0xE2C7;
 }  // namespace social::glyphs
 
 namespace social::style {

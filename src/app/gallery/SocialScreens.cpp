@@ -65,8 +65,7 @@ public:
                 Json m = platform::json::Parse(pending_.substr(0, at));
                 pending_.erase(0, at + 1);
                 if (m.value("type", 0) == 3 && m.value("invocationId", "") == id) {
-                    if (m.contains("error"))
-                        throw std::runtime_error(target + ": " + m["error"].get<std::string>());
+                    if (m.contains("error")) throw std::runtime_error(target + ": " + m["error"].get<std::string>());
                     return m.value("result", Json());
                 }
             }
@@ -420,13 +419,13 @@ const gallery::Registration profile{"profile", [](gallery::Stage& stage) {
                                         Wait(stage, 1.0);
                                     }};
 
-const gallery::Registration profileFriend{
-    "profile-friend", [](gallery::Stage& stage) {
-        Screens s(stage);
-        GameNet::NetCore::ServerActions::Account::View("Juno");
-        Until(stage, [&] { return s.profile->data && s.profile->data->Nick == "Juno"; });
-        Wait(stage, 1.0);
-    }};
+const gallery::Registration profileFriend{"profile-friend", [](gallery::Stage& stage) {
+                                              Screens s(stage);
+                                              GameNet::NetCore::ServerActions::Account::View("Juno");
+                                              Until(stage,
+                                                    [&] { return s.profile->data && s.profile->data->Nick == "Juno"; });
+                                              Wait(stage, 1.0);
+                                          }};
 
 const gallery::Registration profileEdit{"profile-edit", [](gallery::Stage& stage) {
                                             Screens s(stage);
