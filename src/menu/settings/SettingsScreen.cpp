@@ -12,6 +12,7 @@
 #include "engine/ui/ThemedControls.h"
 #include "engine/ui/Widgets.h"
 #include "maps/SettingsModel.h"
+#include "menu/Anchoring.h"
 #include "menu/settings/SettingsPictures.h"
 
 using namespace engine;
@@ -32,13 +33,7 @@ constexpr char32_t kExpandMore = 0xE5CF, kChevronLeft = 0xE5CB, kChevronRight = 
 constexpr float kRowHeight = 120, kStackedRowHeight = 184;
 constexpr float kPanelTop = 16, kPanelHeader = 112, kPanelInset = 24;
 
-RectTransform* Anchored(GameObject* o, Vector2 min, Vector2 max, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(min, max);
-    r->SetOffsetMin(offsetMin);
-    r->SetOffsetMax(offsetMax);
-    return r;
-}
+using menu::Anchored;
 
 // Dims a control while it may not be used.
 class DisabledFade : public Component {
