@@ -43,9 +43,12 @@ std::optional<std::string> Value(const HttpRequest& request, std::string_view na
 
 const char* RoleName(AccountRole role) {
     switch (role) {
-        case AccountRole::Moderator: return "Moderator";
-        case AccountRole::Developer: return "Developer";
-        default: return "Player";
+        case AccountRole::Moderator:
+            return "Moderator";
+        case AccountRole::Developer:
+            return "Developer";
+        default:
+            return "Player";
     }
 }
 
@@ -72,9 +75,9 @@ int64_t RatedCount(db::Session& s) { return s.QueryInt("SELECT COUNT(*) FROM acc
 int64_t PlaceOf(db::Session& s, const AccountRow& row) {
     if (!(row.rp > 0)) return 0;
     return 1 + s.QueryInt(
-                   "SELECT COUNT(*) FROM accounts WHERE rp > 0 AND (rp > ? OR (rp = ? AND (all_score > ? OR"
-                   " (all_score = ? AND id < ?))))",
-                   {row.rp, row.rp, row.allScore, row.allScore, row.id})
+                    "SELECT COUNT(*) FROM accounts WHERE rp > 0 AND (rp > ? OR (rp = ? AND (all_score > ? OR"
+                    " (all_score = ? AND id < ?))))",
+                    {row.rp, row.rp, row.allScore, row.allScore, row.id})
                    .value_or(0);
 }
 
@@ -138,11 +141,12 @@ Json AccountJson(db::Session& s, const AccountRow& row, bool own) {
     a["records"] = std::move(records);
 
     Json replays = Json::array();
-    for (const auto& r : s.Query("SELECT author, name, mapper, difficulty_id, difficulty_name, rp, score, sliced, missed,"
-                                 " cubes_speed FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY author, name, mapper,"
-                                 " difficulty_name ORDER BY score DESC, id) AS n FROM replays WHERE account_id = ?)"
-                                 " WHERE n = 1 ORDER BY author, name, mapper, difficulty_name LIMIT ?",
-                                 {row.id, kMostListed})) {
+    for (const auto& r :
+         s.Query("SELECT author, name, mapper, difficulty_id, difficulty_name, rp, score, sliced, missed,"
+                 " cubes_speed FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY author, name, mapper,"
+                 " difficulty_name ORDER BY score DESC, id) AS n FROM replays WHERE account_id = ?)"
+                 " WHERE n = 1 ORDER BY author, name, mapper, difficulty_name LIMIT ?",
+                 {row.id, kMostListed})) {
         Json replay = Json::object();
         replay["player"] = row.nick;
         replay["author"] = r.Text(0);
@@ -234,8 +238,9 @@ void Register(const std::shared_ptr<LegacyAccountPages>& pages, const HttpReques
             // Another sign-up may have taken the nick while the hash was made.
             if (FindAccount(s, nick)) return false;
             int64_t now = GameNet::UtcNowTicks();
-            s.Execute("INSERT INTO accounts (nick, password_hash, sign_up_ticks, last_active_ticks) VALUES (?, ?, ?, ?)",
-                      {nick, hash, now, now});
+            s.Execute(
+                "INSERT INTO accounts (nick, password_hash, sign_up_ticks, last_active_ticks) VALUES (?, ?, ?, ?)",
+                {nick, hash, now, now});
             return true;
         });
         if (!made) return Err("This nick is taken");
@@ -295,7 +300,8 @@ HttpResponse ShortLeaderboard(LegacyAccountPages& pages, const HttpRequest& r) {
 HttpResponse Leaderboard(LegacyAccountPages& pages, const HttpRequest&) {
     auto rows = pages.store().Read([](db::Session& s) { return RatedRows(s, 0, kLeaderboardRows); });
     std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? "\n" : "") + rows[i].first + "|" + ScoreText(rows[i].second);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i ? "\n" : "") + rows[i].first + "|" + ScoreText(rows[i].second);
     return HttpResponse::Text(text);
 }
 
@@ -338,7 +344,8 @@ void SetAvatar(const std::shared_ptr<LegacyAccountPages>& pages, const HttpReque
     Checked(pages, c.nick, std::move(respond), [pages, c, bytes = std::move(bytes)]() -> HttpResponse {
         auto proved = Prove(*pages, c);
         if (auto* refused = std::get_if<HttpResponse>(&proved)) return std::move(*refused);
-        maps::MapsCatalogue(pages->store()).SetPicture(std::get<AccountRow>(proved).nick, maps::PictureKind::Avatar, bytes);
+        maps::MapsCatalogue(pages->store())
+            .SetPicture(std::get<AccountRow>(proved).nick, maps::PictureKind::Avatar, bytes);
         return HttpResponse::Text("success");
     });
 }

@@ -54,8 +54,10 @@ void AccountActionList::Open(AccountItemButton* row) {
     Vector2 local = parent->ScreenToLocal(point);
     Rect bounds = parent->rect();
     Vector2 size = rect->rect().size();
-    local.x = std::clamp(local.x, bounds.xMin() + size.x * rect->pivot().x, bounds.xMax() - size.x * (1 - rect->pivot().x));
-    local.y = std::clamp(local.y, bounds.yMin() + size.y * rect->pivot().y, bounds.yMax() - size.y * (1 - rect->pivot().y));
+    local.x =
+        std::clamp(local.x, bounds.xMin() + size.x * rect->pivot().x, bounds.xMax() - size.x * (1 - rect->pivot().x));
+    local.y =
+        std::clamp(local.y, bounds.yMin() + size.y * rect->pivot().y, bounds.yMax() - size.y * (1 - rect->pivot().y));
     rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rect->SetAnchoredPosition(local - Vector2{bounds.center().x, bounds.center().y});
 }

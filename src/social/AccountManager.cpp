@@ -21,6 +21,7 @@
 #include "maps/ProjectManager.h"
 #include "net/NetCore.h"
 #include "net/UrlEncoder.h"
+#include "platform/device/PicturePicker.h"
 #include "platform/files/Files.h"
 #include "platform/http/Http.h"
 #include "platform/text/AsciiCase.h"
@@ -99,13 +100,24 @@ std::optional<std::string> DownloadBytes(const std::string& url) {
     return r->body();
 }
 
+// The lambdas are made outside the coroutines that await them: GCC 12 frees a lambda's captures
+// twice when the lambda is a temporary of a co_await expression.
+Task<std::string> DownloadOnWorker(const std::string& url) {
+    return Tasks::Run([url] { return legacy::Download(url); });
+}
+Task<std::optional<std::string>> DownloadPictureOnWorker(const std::string& url) {
+    return Tasks::Run([url] { return DownloadBytes(url); });
+}
+
 std::string AvatarCache() {
     return Application::persistentDataPath() + Multiplayer::Accounts::session::kAvatarCacheName;
 }
 
 bool SameNick(const std::string& a, const std::string& b) { return platform::text::EqualsIgnoringCase(a, b); }
 
-bool IsOwnNick(const std::string& nick) { return AccountManager::LegacyAccount && SameNick(AccountManager::LegacyAccount->nick, nick); }
+bool IsOwnNick(const std::string& nick) {
+    return AccountManager::LegacyAccount && SameNick(AccountManager::LegacyAccount->nick, nick);
+}
 
 void Show(GameObject* o, bool shown) {
     if (o) o->SetActive(shown);
@@ -125,11 +137,6 @@ void CountPlayTime(double most) {
         }
     }
     lastCounted = now;
-}
-
-AccountManager::PictureChooser& Chooser() {
-    static AccountManager::PictureChooser chooser;
-    return chooser;
 }
 
 }  // namespace
@@ -164,7 +171,9 @@ std::string PlayTimeText(const LegacyTimeSpan& span) {
            TwoDigits(span.Minutes()) + L("mm") + " " + TwoDigits(span.Seconds()) + L("ss");
 }
 
-std::string RegisteredText(platform::serial::DateTime time) { return L("Registered") + " " + DateAndTime(time, L("in")); }
+std::string RegisteredText(platform::serial::DateTime time) {
+    return L("Registered") + " " + DateAndTime(time, L("in"));
+}
 
 std::string RussianPlayTimeText(const LegacyTimeSpan& span) {
     return "В игре " + TwoDigits(span.Days()) + "д " + TwoDigits(span.Hours()) + "ч " + TwoDigits(span.Minutes()) +
@@ -181,15 +190,12 @@ std::string NumberText(float value) {
 
 }  // namespace legacy
 
-void AccountManager::SetPictureChooser(PictureChooser chooser) { Chooser() = std::move(chooser); }
-
 void AccountManager::WaitForRequests() { WorkerPool::WaitIdle(); }
 
 void AccountManager::ResetForTests() {
     LegacyAccount = nullptr;
     lastUploadedPlayTime = 0;
     lastCounted = -1;
-    Chooser() = nullptr;
 }
 
 void AccountManager::Awake() {
@@ -226,13 +232,13 @@ void AccountManager::SignUp(const std::string& login, const std::string& passwor
 
 Task<void> AccountManager::LogInTask(Ref<AccountManager> self, std::string url, std::string password,
                                      Ref<AuthManager> auth, bool signUp) {
-    std::string reply = co_await Tasks::Run([url = std::move(url)] { return legacy::Download(url); });
+    std::string reply = co_await DownloadOnWorker(url);
     if (legacy::IsError(reply)) {
         engine::Log::Error("social", (signUp ? "SignUp error: " : "Auth error: ") + reply);
     } else if (!signUp) {
         try {
-            auto account = std::make_shared<::LegacyAccount>(
-                ::LegacyAccount::FromJson(platform::json::Json::parse(reply)));
+            auto account =
+                std::make_shared<::LegacyAccount>(::LegacyAccount::FromJson(platform::json::Json::parse(reply)));
             // The server sends no password; the pages that act for the account need it.
             account->password = password;
             LegacyAccount = std::move(account);
@@ -255,10 +261,9 @@ void AccountManager::ShowAccountTexts(const ::LegacyAccount& acc, bool own) {
     if (own) {
         if (accountEmail) accountEmail->SetText(acc.email);
         if (playedTimes)
-            playedTimes->SetText(Localization::FormatText("{0} {1} {2} {3} {4}",
-                                                          {L("Played"), std::to_string(maps),
-                                                           L(maps < 2 ? "map(one)" : "map(many)"),
-                                                           std::to_string(plays), L("times")}));
+            playedTimes->SetText(Localization::FormatText(
+                "{0} {1} {2} {3} {4}", {L("Played"), std::to_string(maps), L(maps < 2 ? "map(one)" : "map(many)"),
+                                        std::to_string(plays), L("times")}));
         if (accountPlayTime) accountPlayTime->SetText(legacy::PlayTimeText(acc.playTime));
         if (accountRegTime) accountRegTime->SetText(legacy::RegisteredText(acc.regTime));
         if (ratingText)
@@ -307,7 +312,7 @@ void AccountManager::LoadAnotherAccountPage(const std::string& nick) {
 }
 
 Task<void> AccountManager::AnotherAccountTask(Ref<AccountManager> self, std::string url) {
-    std::string reply = co_await Tasks::Run([url = std::move(url)] { return legacy::Download(url); });
+    std::string reply = co_await DownloadOnWorker(url);
     AccountManager* manager = self.get();
     if (!manager) co_return;
     Show(manager->loadingCircle.get(), false);
@@ -319,8 +324,8 @@ Task<void> AccountManager::AnotherAccountTask(Ref<AccountManager> self, std::str
     try {
         account = std::make_shared<::LegacyAccount>(::LegacyAccount::FromJson(platform::json::Json::parse(reply)));
     } catch (const std::exception& e) {
-        engine::Log::Error("social", std::string("Loading another account err: the account could not be read: ") +
-                                         e.what());
+        engine::Log::Error("social",
+                           std::string("Loading another account err: the account could not be read: ") + e.what());
         co_return;
     }
     manager->viewedLegacyAccount = account;
@@ -373,7 +378,7 @@ void AccountManager::RefreshLeaderboard(const ::LegacyAccount& acc) {
 }
 
 Task<void> AccountManager::LeaderboardTask(Ref<AccountManager> self, std::string url, std::string nick) {
-    std::string reply = co_await Tasks::Run([url = std::move(url)] { return legacy::Download(url); });
+    std::string reply = co_await DownloadOnWorker(url);
     AccountManager* manager = self.get();
     if (!manager) co_return;
     Show(manager->leaderboardLoading.get(), false);
@@ -422,11 +427,12 @@ void AccountManager::LoadAvatar(const std::string& nick) {
 }
 
 Task<void> AccountManager::AvatarTask(Ref<AccountManager> self, std::string url, std::string nick) {
-    std::optional<std::string> bytes = co_await Tasks::Run([url = std::move(url)] { return DownloadBytes(url); });
+    std::optional<std::string> bytes = co_await DownloadPictureOnWorker(url);
     AccountManager* manager = self.get();
     if (!manager || !bytes) co_return;
     // The page may show another account by now.
-    const ::LegacyAccount* shown = manager->viewedLegacyAccount ? manager->viewedLegacyAccount.get() : LegacyAccount.get();
+    const ::LegacyAccount* shown =
+        manager->viewedLegacyAccount ? manager->viewedLegacyAccount.get() : LegacyAccount.get();
     if (!shown || !SameNick(shown->nick, nick)) co_return;
     if (IsOwnNick(nick) && !bytes->empty()) {
         try {
@@ -466,7 +472,7 @@ void AccountManager::OpenLeaderboard() {
 void AccountManager::CloseLeaderboard() { Show(bigLeaderboardLocker.get(), false); }
 
 Task<void> AccountManager::BigLeaderboardTask(Ref<AccountManager> self, std::string url) {
-    std::string reply = co_await Tasks::Run([url = std::move(url)] { return legacy::Download(url); });
+    std::string reply = co_await DownloadOnWorker(url);
     AccountManager* manager = self.get();
     if (!manager) co_return;
     if (legacy::IsError(reply)) {
@@ -535,12 +541,8 @@ void AccountManager::OnMoreBtnClicked() {
 
 void AccountManager::OnAvatarClick() {
     if (viewedLegacyAccount) return;
-    if (!Chooser()) {
-        engine::Log::Warning("social", "There is no picture gallery to choose an avatar from");
-        return;
-    }
     Ref<AccountManager> self(this);
-    Chooser()("Select avatar", "image/*", [self](std::optional<std::string> path) {
+    platform::device::GalleryPicker::PickImage("Select avatar", "image/*", [self](std::optional<std::string> path) {
         if (auto* manager = self.get(); manager && path) manager->UploadAvatar(*path);
     });
 }
@@ -588,8 +590,9 @@ void AccountManager::UpdateSessionTime() {
     CountPlayTime(24 * 60 * 60);
     long seconds = std::lround(lastUploadedPlayTime);
     lastUploadedPlayTime = 0;
-    std::string url = GameNet::NetCore::Url_Server() + Localization::FormatText("/Account/UpdateInGameTime?nick={0}&seconds={1}",
-                                                                   {Enc(LegacyAccount->nick), std::to_string(seconds)});
+    std::string url =
+        GameNet::NetCore::Url_Server() + Localization::FormatText("/Account/UpdateInGameTime?nick={0}&seconds={1}",
+                                                                  {Enc(LegacyAccount->nick), std::to_string(seconds)});
     // The server counts play time only for the account's own password.
     url += "&password=" + Enc(LegacyAccount->password);
     Tasks::Run([url = std::move(url)] {
@@ -605,7 +608,8 @@ void AccountManager::Update() {
     }
     if (lastCounted < 0) lastCounted = Time::realtimeAsDouble() - Time::unscaledDeltaTime();
     CountPlayTime(Time::unscaledDeltaTime());
-    if (accountPlayTime && !viewedLegacyAccount) accountPlayTime->SetText(legacy::PlayTimeText(LegacyAccount->playTime));
+    if (accountPlayTime && !viewedLegacyAccount)
+        accountPlayTime->SetText(legacy::PlayTimeText(LegacyAccount->playTime));
     if (lastUploadedPlayTime >= kReportEvery) UpdateSessionTime();
 }
 

@@ -38,9 +38,9 @@ std::string Download(const std::string& url);
 bool HasOnlyPlainCharacters(const std::string& text);
 
 // Texts of the account page.
-std::string PlayTimeText(const LegacyTimeSpan& span);           // in the game's language
-std::string RegisteredText(platform::serial::DateTime time);    // in the game's language
-std::string RussianPlayTimeText(const LegacyTimeSpan& span);    // another player's page
+std::string PlayTimeText(const LegacyTimeSpan& span);         // in the game's language
+std::string RegisteredText(platform::serial::DateTime time);  // in the game's language
+std::string RussianPlayTimeText(const LegacyTimeSpan& span);  // another player's page
 std::string RussianRegisteredText(platform::serial::DateTime time);
 // A number as the page shows it: its shortest text, without a trailing ".0".
 std::string NumberText(float value);
@@ -118,12 +118,6 @@ public:
     // Reports the play time not yet reported (the playing scene calls it too). Nothing while
     // nobody is logged in.
     static void UpdateSessionTime();
-
-    // The platform's picture gallery, as the avatar upload asks it: a title, a file filter, and
-    // the picked file's path (none when nothing was picked) on the main thread.
-    using PictureChooser = std::function<void(const std::string& title, const std::string& filter,
-                                              std::function<void(std::optional<std::string>)> done)>;
-    static void SetPictureChooser(PictureChooser chooser);
 
     // Requests under way end before a test's server goes.
     static void WaitForRequests();

@@ -73,7 +73,7 @@ std::optional<LegacyTimeSpan> LegacyTimeSpan::Parse(std::string_view text) {
 }
 
 void platform::json::JsonAdapter<LegacyTimeSpan>::Read(const Json& json, std::string_view context,
-                                                        LegacyTimeSpan& out) {
+                                                       LegacyTimeSpan& out) {
     std::optional<LegacyTimeSpan> span;
     if (json.is_string()) span = LegacyTimeSpan::Parse(json.get<std::string>());
     if (!span) throw JsonError("member '" + std::string(context) + "' is not a time span");
@@ -82,7 +82,9 @@ void platform::json::JsonAdapter<LegacyTimeSpan>::Read(const Json& json, std::st
 
 AccountRole LegacyAccount::Role() const {
     for (AccountRole r : {AccountRole::Player, AccountRole::Moderator, AccountRole::Developer}) {
-        const char* name = r == AccountRole::Player ? "Player" : r == AccountRole::Moderator ? "Moderator" : "Developer";
+        const char* name = r == AccountRole::Player      ? "Player"
+                           : r == AccountRole::Moderator ? "Moderator"
+                                                         : "Developer";
         if (platform::text::EqualsIgnoringCase(role, name)) return r;
     }
     return AccountRole::Player;

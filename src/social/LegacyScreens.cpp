@@ -174,7 +174,8 @@ public:
         if (!side || !maps) return;
         if (isVertical) {
             Anchored(side->gameObject(), {0, 1}, {1, 1}, {kSpace4, -kTopBar - kSideHeight}, {-kSpace4, -kTopBar});
-            Anchored(maps->gameObject(), {0, 0}, {1, 1}, {kSpace4, kSpace4}, {-kSpace4, -kTopBar - kSideHeight - kSpace3});
+            Anchored(maps->gameObject(), {0, 0}, {1, 1}, {kSpace4, kSpace4},
+                     {-kSpace4, -kTopBar - kSideHeight - kSpace3});
         } else {
             Anchored(side->gameObject(), {0, 1}, {0.42f, 1}, {kSpace4, -kTopBar - kSideHeight}, {-kSpace2, -kTopBar});
             Anchored(maps->gameObject(), {0.42f, 0}, {1, 1}, {kSpace2, kSpace4}, {-kSpace4, -kTopBar});
@@ -351,8 +352,8 @@ void BuildActionList(Transform* page, AccountManager* m) {
     blocker->color = Color(0, 0, 0, 0.25f);
     m->actionLocker = locker;
 
-    Image* list = controls::Surface("ActionList", locker->transform(), {460, 2 * 104 + 3 * kSpace2}, kSurfaceHigh,
-                                    kRadius);
+    Image* list =
+        controls::Surface("ActionList", locker->transform(), {460, 2 * 104 + 3 * kSpace2}, kSurfaceHigh, kRadius);
     auto* actions = list->gameObject()->AddComponent<AccountActionList>();
     m->actionContnet = RectOf(list);
     auto* column = list->gameObject()->AddComponent<VerticalLayoutGroup>();
@@ -427,8 +428,8 @@ AccountManager* BuildLegacyAccountPage(Transform* parent) {
     title->SetText(L("Legacy.Account"));
     title->fontStyle = FontStyle::Bold;
     Anchored(title, {0, 0}, {1, 1}, {96 + kSpace3, 0}, {-400, 0});
-    Button* logOut = controls::ThemedButton("LogOut", bar->transform(), L("Legacy.LogOut"), controls::ButtonKind::Danger,
-                                            kLogout, {340, 96});
+    Button* logOut = controls::ThemedButton("LogOut", bar->transform(), L("Legacy.LogOut"),
+                                            controls::ButtonKind::Danger, kLogout, {340, 96});
     Pinned(logOut, {1, 0.5f}, {0, 0}, {340, 96});
     logOut->onClick.AddListener([m = Ref<AccountManager>(m)] {
         if (m && m->authManager) m->authManager->OnLogOut();
@@ -468,7 +469,8 @@ AuthManager* BuildLegacyAuthPanel(Transform* parent, AccountManager* manager) {
     Ref<AuthManager> self(auth);
     GameObject* logIn = Form("LogInForm", locker->transform(), L("Legacy.LogInTitle"), L("Legacy.LogInText"), kLogin);
     auth->login_nickname = Field("Nick", logIn->transform(), L("Legacy.Nick"));
-    auth->login_password = Field("Password", logIn->transform(), L("Legacy.Password"), InputField::ContentType::Password);
+    auth->login_password =
+        Field("Password", logIn->transform(), L("Legacy.Password"), InputField::ContentType::Password);
     auth->login_btn = controls::ThemedButton("LogIn", logIn->transform(), L("Legacy.LogIn"),
                                              controls::ButtonKind::Primary, kLogin, {760, 112});
     Height(auth->login_btn->gameObject(), 112);
@@ -485,7 +487,8 @@ AuthManager* BuildLegacyAuthPanel(Transform* parent, AccountManager* manager) {
     GameObject* signUp =
         Form("SignUpForm", locker->transform(), L("Legacy.SignUpTitle"), L("Legacy.SignUpText"), kPersonAdd);
     auth->sign_nickname = Field("Nick", signUp->transform(), L("Legacy.Nick"));
-    auth->sign_password = Field("Password", signUp->transform(), L("Legacy.Password"), InputField::ContentType::Password);
+    auth->sign_password =
+        Field("Password", signUp->transform(), L("Legacy.Password"), InputField::ContentType::Password);
     auth->sign_confirm = Field("Confirm", signUp->transform(), L("Legacy.Confirm"), InputField::ContentType::Password);
     auth->sign_btn = controls::ThemedButton("SignUp", signUp->transform(), L("Legacy.SignUp"),
                                             controls::ButtonKind::Primary, kPersonAdd, {760, 112});
@@ -502,7 +505,8 @@ AuthManager* BuildLegacyAuthPanel(Transform* parent, AccountManager* manager) {
     signUp->SetActive(false);
 
     for (GameObject* form : {logIn, signUp}) {
-        Button* close = controls::IconButton("Close", form->transform(), icons::kClose, 88, controls::ButtonKind::Ghost);
+        Button* close =
+            controls::IconButton("Close", form->transform(), icons::kClose, 88, controls::ButtonKind::Ghost);
         close->gameObject()->AddComponent<LayoutElement>()->ignoreLayout = true;
         Pinned(close, {1, 1}, {-kSpace4, -kSpace4}, {88, 88});
         close->onClick.AddListener([self] {

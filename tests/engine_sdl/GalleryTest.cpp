@@ -39,7 +39,12 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "settings-devtools",
                                             "settings-dropdown",
                                             "settings-hint",
-                                            "settings-reset"};
+                                            "settings-reset",
+                                            "legacy-login",
+                                            "legacy-signup",
+                                            "legacy-account",
+                                            "legacy-account-other",
+                                            "legacy-leaderboard"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;

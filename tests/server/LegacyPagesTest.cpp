@@ -38,7 +38,8 @@ protected:
                 {*id, author + "-" + name, author, name, mapper, difficulty, score, rp, missed, sliced, ticks});
             s.Execute(
                 "UPDATE accounts SET plays = plays + 1, all_score = all_score + ?, rp = (SELECT COALESCE(SUM(b), 0)"
-                " FROM (SELECT MAX(rp) AS b FROM replays WHERE account_id = ? GROUP BY trackname, mapper)) WHERE id = ?",
+                " FROM (SELECT MAX(rp) AS b FROM replays WHERE account_id = ? GROUP BY trackname, mapper)) WHERE id = "
+                "?",
                 {score, *id, *id});
         });
     }
@@ -61,9 +62,10 @@ protected:
     int64_t PlayTicks(const std::string& nick) {
         return server->store().Read([&](gameserver::db::Session& s) {
             return s
-                .QueryInt("SELECT p.play_ticks FROM legacy_play_time p JOIN accounts a ON a.id = p.account_id"
-                          " WHERE a.nick = ?",
-                          {nick})
+                .QueryInt(
+                    "SELECT p.play_ticks FROM legacy_play_time p JOIN accounts a ON a.id = p.account_id"
+                    " WHERE a.nick = ?",
+                    {nick})
                 .value_or(0);
         });
     }
@@ -137,7 +139,7 @@ TEST_F(LegacyPagesTest, AnAccountCarriesItsPlayedMapsBestPlaysAndPlace) {
     Json ann = Json::parse(Body("/Account/ViewAccount?nick=ann"));
     EXPECT_EQ(ann["nick"], "Ann");
     EXPECT_EQ(ann["email"], "");
-    EXPECT_EQ(ann["ratingPlace"], 2);  // Bob's 90 points come first
+    EXPECT_EQ(ann["ratingPlace"], 2);                    // Bob's 90 points come first
     EXPECT_DOUBLE_EQ(ann["score"].get<double>(), 65.4);  // 40 + 25.47, one decimal cut
     // The last played map comes first.
     ASSERT_EQ(ann["playedMaps"].size(), 2u);
@@ -219,7 +221,8 @@ TEST_F(LegacyPagesTest, PlayTimeIsCountedOnlyWithItsAccountsPassword) {
     EXPECT_EQ(writes(), before);
 
     EXPECT_EQ(Body("/Account/UpdateInGameTime?nick=Ann&seconds=30&password=hunter2"), "Updated");
-    EXPECT_EQ(Body("/Account/UpdateInGameTime?nick=ann&seconds=90061&password=hunter2"), "[ERR] The seconds are not a count of seconds the game can report");
+    EXPECT_EQ(Body("/Account/UpdateInGameTime?nick=ann&seconds=90061&password=hunter2"),
+              "[ERR] The seconds are not a count of seconds the game can report");
     EXPECT_EQ(Body("/Account/UpdateInGameTime?nick=ann&seconds=86400&password=hunter2"), "Updated");
     EXPECT_EQ(PlayTicks("Ann"), int64_t(86430) * 10'000'000);
     EXPECT_EQ(Json::parse(Body("/Account/Login?nick=Ann&password=hunter2"))["playTime"], "1.00:00:30");
