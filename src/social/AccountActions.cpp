@@ -44,13 +44,10 @@ void AccountActionList::Open(AccountItemButton* row) {
     auto* parent = rect ? dynamic_cast<ui::RectTransform*>(rect->parent()) : nullptr;
     if (!rect || !parent) return;
     ui::UiSystem::UpdateLayout();
-    // At the tapped row, in the parent's own units, the list kept whole on the screen.
-    Vector2 point = Input::mousePosition();
-    if (auto* rowRect = row ? ui::RectOf(row) : nullptr) {
-        Vector3 c[4];
-        rowRect->GetWorldCorners(c);
-        point = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
+    // Where the finger (or the mouse) is, in the parent's own units, the list kept whole on the
+    // screen. A finger does not move the mouse: the tap's own touch says where it was.
+    const auto& touches = Input::touches();
+    Vector2 point = touches.empty() ? Input::mousePosition() : touches.front().position;
     Vector2 local = parent->ScreenToLocal(point);
     Rect bounds = parent->rect();
     Vector2 size = rect->rect().size();

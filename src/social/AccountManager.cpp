@@ -288,6 +288,8 @@ void AccountManager::ShowAccountTexts(const ::LegacyAccount& acc, bool own) {
 
 void AccountManager::FillPage(const ::LegacyAccount& acc, bool own) {
     ShowAccountTexts(acc, own);
+    // Only the own avatar takes an upload.
+    Show(avatarEditMark.get(), own);
     LoadAvatar(acc.nick);
     RefreshPlayedMaps(acc);
     RefreshLeaderboard(acc);
@@ -306,7 +308,8 @@ void AccountManager::LoadAccountPage() {
 }
 
 void AccountManager::LoadAnotherAccountPage(const std::string& nick) {
-    if (!Reachable()) return;
+    // Players' pages are for players logged in to these pages, as every other page here is.
+    if (!Reachable() || !LegacyAccount) return;
     Show(loadingCircle.get(), true);
     AnotherAccountTask(Ref<AccountManager>(this), url_viewAccount + Enc(nick));
 }
@@ -511,9 +514,22 @@ Task<void> AccountManager::BigLeaderboardTask(Ref<AccountManager> self, std::str
     if (RectTransform* you = manager->youPanel.get()) {
         // Where the own row lies along the list, as a mark beside it; no mark without an own row.
         you->gameObject()->SetActive(ownPosition >= 0);
+        auto* track = dynamic_cast<RectTransform*>(you->parent());
+        ui::ScrollRect* scroll = manager->bigLeaderboardScroll.get();
+        if (track && scroll && scroll->content && count > 0) {
+            // The track runs from the list's top as far as its rows go, so that the mark lies
+            // beside the own row whenever every row is in view.
+            ui::UiSystem::UpdateLayout();
+            RectTransform* view = scroll->viewport ? scroll->viewport.get() : RectOf(scroll);
+            auto* parent = dynamic_cast<RectTransform*>(track->parent());
+            float wanted = std::min(view->height(), scroll->content->height());
+            if (parent && wanted > 0)
+                track->SetOffsetMin({track->offsetMin().x, parent->height() + track->offsetMax().y - wanted});
+        }
         if (ownPosition >= 0) {
-            auto* track = dynamic_cast<RectTransform*>(you->parent());
             float height = track ? track->height() : 0;
+            // One row's share of the track, and never too small to see.
+            you->SetSizeDelta({you->sizeDelta().x, std::max(24.0f, height / float(count))});
             you->SetAnchoredPosition({40, -(float(ownPosition) / float(count) * height)});
         }
     }

@@ -5,7 +5,7 @@
 //
 // Every request runs as a blocking download on a worker task and goes on on the main thread. A
 // reply that holds "[ERR]" anywhere is an error. Nothing here runs while nobody is logged in to
-// these pages, except the log-in and the view of another player's page.
+// these pages, except the log-in and the sign-up.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +75,7 @@ public:
     engine::Ref<engine::ui::Text> accountNick, accountEmail, playedTimes, accountPlayTime, accountRegTime, ratingText;
     engine::Ref<engine::GameObject> loadingCircle;
     engine::Ref<engine::ui::RawImage> avatar;
+    engine::Ref<engine::GameObject> avatarEditMark;  // shown on the own page only
     // Its child "Item" is the row template.
     engine::Ref<engine::ui::RectTransform> playedMapsContent;
     // Four fixed rows, each with a legacy::LeaderboardRow.

@@ -199,10 +199,13 @@ void AuthManager::Update() {
 }
 
 void AuthManager::OnLogOut() {
-    if (showScreen)
+    if (showScreen) {
         showScreen(mainScreen.get());
-    else if (mainScreen)
-        mainScreen->SetActive(true);
+    } else {
+        if (mainScreen) mainScreen->SetActive(true);
+        // The log-out button sits on the account page, which would stay over the main screen.
+        if (manager && manager->accountPageScreen) manager->accountPageScreen->SetActive(false);
+    }
     std::string data = Application::persistentDataPath();
     if (platform::files::Exists(session::LegacyFilePath())) Remove(session::LegacyFilePath());
     Remove(session::FilePath());

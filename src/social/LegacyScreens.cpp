@@ -27,9 +27,13 @@ constexpr char32_t kLogout = 0xE9BA, kEdit = 0xE3C9, kExpandMore = 0xE5CF, kMyLo
                    kPersonAdd = 0xE7FE, kMap = 0xE55B;
 
 constexpr float kTopBar = 132;
-constexpr float kProfileHeight = 330;
-constexpr float kBoardRow = 92;
-constexpr float kRatingHeight = 150 + 4 * kBoardRow + 3 * kSpace1 + 104 + 2 * kSpace3;
+constexpr float kProfileHeight = 300;
+constexpr float kBoardRow = 92, kBoardRowLeast = 64;
+// The rating card: its heading (the place and points), four rows, and the button under them.
+constexpr float kRatingHeader = kSpace3 + 110 + kSpace2;
+constexpr float kRatingFooter = kSpace3 + 96 + kSpace3;
+constexpr float kRatingHeight = kRatingHeader + 4 * kBoardRow + 3 * kSpace1 + kRatingFooter;
+constexpr float kRatingLeast = kRatingHeader + 4 * kBoardRowLeast + 3 * kSpace1 + kRatingFooter;
 constexpr float kSideHeight = kProfileHeight + kSpace3 + kRatingHeight;
 constexpr float kMapRow = 124;
 
@@ -166,7 +170,8 @@ GameObject* BoardRow(const std::string& name, Transform* parent, AccountManager*
     return row;
 }
 
-// The header beside the lists (landscape) or above them (portrait).
+// The profile and rating cards above the played maps (portrait), or beside them and as tall as
+// the screen (landscape), where the rating's rows give up some of their height.
 class LegacyPageLayout : public OrientationLayout {
 public:
     Ref<RectTransform> side, maps;
@@ -177,8 +182,8 @@ public:
             Anchored(maps->gameObject(), {0, 0}, {1, 1}, {kSpace4, kSpace4},
                      {-kSpace4, -kTopBar - kSideHeight - kSpace3});
         } else {
-            Anchored(side->gameObject(), {0, 1}, {0.42f, 1}, {kSpace4, -kTopBar - kSideHeight}, {-kSpace2, -kTopBar});
-            Anchored(maps->gameObject(), {0.42f, 0}, {1, 1}, {kSpace2, kSpace4}, {-kSpace4, -kTopBar});
+            Anchored(side->gameObject(), {0, 0}, {0.5f, 1}, {kSpace4, kSpace4}, {-kSpace2, -kTopBar});
+            Anchored(maps->gameObject(), {0.5f, 0}, {1, 1}, {kSpace2, kSpace4}, {-kSpace4, -kTopBar});
         }
     }
 };
@@ -206,43 +211,50 @@ void BuildProfileCard(Transform* side, AccountManager* m) {
     badge->raycastTarget = false;
     Pinned(badge, {0, 0.5f}, {kSpace6 + kAvatar - 64, -kAvatar / 2 + 64}, {64, 64});
     controls::Icon("Icon", badge->transform(), kEdit, 40, controls::InkOn(kAccent));
+    m->avatarEditMark = badge->gameObject();
 
     GameObject* texts = CreateUiObject("Texts", card->transform());
-    Anchored(texts, {0, 0}, {1, 1}, {kSpace6 + kAvatar + kSpace6, kSpace4}, {-kSpace4, -kSpace4});
+    Anchored(texts, {0, 0}, {1, 1}, {kSpace6 + kAvatar + kSpace6, kSpace2}, {-kSpace4, -kSpace2});
     auto* column = texts->AddComponent<VerticalLayoutGroup>();
     column->spacing = kSpace1;
     column->childForceExpandHeight = false;
     column->childAlignment = TextAnchor::MiddleLeft;
     m->accountNick = NickLine("Nick", texts->transform(), TextRole::Title);
     m->accountNick->fontStyle = FontStyle::Bold;
-    Height(m->accountNick->gameObject(), 76);
+    Height(m->accountNick->gameObject(), 72);
     m->accountEmail = NickLine("Email", texts->transform(), TextRole::Caption, kTextMuted);
-    Height(m->accountEmail->gameObject(), 40);
+    Height(m->accountEmail->gameObject(), 36);
     m->playedTimes = Line("PlayedTimes", texts->transform(), TextRole::Body);
-    Height(m->playedTimes->gameObject(), 50);
+    Height(m->playedTimes->gameObject(), 46);
     m->accountPlayTime = Line("PlayTime", texts->transform(), TextRole::Body, kTextMuted);
-    Height(m->accountPlayTime->gameObject(), 50);
+    Height(m->accountPlayTime->gameObject(), 46);
     m->accountRegTime = Line("RegTime", texts->transform(), TextRole::Caption, kTextFaint);
-    Height(m->accountRegTime->gameObject(), 40);
+    Height(m->accountRegTime->gameObject(), 36);
 }
 
 void BuildRatingCard(Transform* side, AccountManager* m) {
     GameObject* card = Card("Rating", side);
     Height(card, kRatingHeight);
-    CardTitle(card->transform(), L("Legacy.Rating"), icons::kLeaderboard, 420);
-    m->ratingText = Line("RatingText", card->transform(), TextRole::Heading, kAccentWarm, TextAnchor::MiddleRight);
+    card->GetComponent<LayoutElement>()->minHeightValue = kRatingLeast;
+    // The place and points are the card's heading: the place is long in some languages.
+    Text* glyph = controls::Icon("Icon", card->transform(), icons::kLeaderboard, 48, kAccent);
+    Pinned(glyph, {0, 1}, {kSpace4, -kSpace3 - (110 - 56) / 2.0f}, {56, 56});
+    m->ratingText = Line("RatingText", card->transform(), TextRole::Heading, kAccentWarm);
     m->ratingText->fontStyle = FontStyle::Bold;
-    Anchored(m->ratingText, {0.35f, 1}, {1, 1}, {0, -150}, {-kSpace4, -kSpace2});
+    Anchored(m->ratingText, {0, 1}, {1, 1}, {kSpace4 + 56 + kSpace3, -kSpace3 - 110}, {-kSpace4, -kSpace3});
 
     GameObject* rows = CreateUiObject("Rows", card->transform());
-    Anchored(rows, {0, 1}, {1, 1}, {kSpace4, -150 - 4 * kBoardRow - 3 * kSpace1}, {-kSpace4, -150});
+    Anchored(rows, {0, 0}, {1, 1}, {kSpace4, kRatingFooter}, {-kSpace4, -kRatingHeader});
     auto* column = rows->AddComponent<VerticalLayoutGroup>();
     column->spacing = kSpace1;
     column->childForceExpandHeight = false;
-    for (int i = 0; i < 4; ++i) BoardRow("Row" + std::to_string(i + 1), rows->transform(), m, kBoardRow);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* row = BoardRow("Row" + std::to_string(i + 1), rows->transform(), m, kBoardRow);
+        row->GetComponent<LayoutElement>()->minHeightValue = kBoardRowLeast;
+    }
     m->leaderboardContent = RectOf(rows);
     m->leaderboardLoading = Spinner("Loading", card->transform(), 72);
-    Pinned(m->leaderboardLoading.get(), {0.5f, 1}, {0, -150 - 2 * kBoardRow}, {80, 80});
+    Pinned(m->leaderboardLoading.get(), {0.5f, 0.5f}, {0, (kRatingFooter - kRatingHeader) / 2}, {80, 80});
 
     Button* all = controls::ThemedButton("FullLeaderboard", card->transform(), L("Legacy.FullLeaderboard"),
                                          controls::ButtonKind::Secondary, icons::kLeaderboard, {560, 96});
@@ -318,14 +330,14 @@ void BuildBigLeaderboard(Transform* page, AccountManager* m) {
     // The track beside the list with the mark of the own place.
     Image* track = controls::Surface("Track", window.body, {12, 100}, kSurfaceHigh, 6);
     track->raycastTarget = false;
+    // The pivot goes first: on a stretched rectangle it would move the edges.
+    RectOf(track)->SetPivot({0, 1});
     Anchored(track, {1, 0}, {1, 1}, {-24, 104 + kSpace3}, {-12, 0});
-    RectTransform* trackRect = RectOf(track);
-    trackRect->SetPivot({0, 1});
     Image* you = controls::Surface("You", track->transform(), {36, 36}, kAccentWarm, 18);
     you->raycastTarget = false;
     RectTransform* youRect = RectOf(you);
     youRect->SetAnchors({0, 1}, {0, 1});
-    youRect->SetPivot({1.6f, 0.5f});
+    youRect->SetPivot({1.6f, 1});
     youRect->SetSizeDelta({36, 36});
     m->youPanel = youRect;
     you->gameObject()->SetActive(false);
@@ -409,11 +421,15 @@ GameObject* Form(const std::string& name, Transform* parent, const std::string& 
 }  // namespace
 
 AccountManager* BuildLegacyAccountPage(Transform* parent) {
-    GameObject* page = CreateUiObject("LegacyAccountPage", parent);
+    // The manager sits on a holder that stays active: its per-frame step counts the play time
+    // while the page is closed too.
+    GameObject* holder = CreateUiObject("LegacyAccount", parent);
+    RectOf(holder)->StretchToParent();
+    auto* m = holder->AddComponent<AccountManager>();
+    GameObject* page = CreateUiObject("LegacyAccountPage", holder->transform());
     RectOf(page)->StretchToParent();
     auto* ground = page->AddComponent<Image>();
     ground->color = kBackground;
-    auto* m = page->AddComponent<AccountManager>();
     m->accountPageScreen = page;
     auto* layout = page->AddComponent<LegacyPageLayout>();
 

@@ -285,6 +285,10 @@ TEST_F(LegacyAccountTest, AnotherPlayersPageIsInFixedRussianAndAPlaceOfZeroShows
     Register("Zed", "pw");
     Play("Ann", "A", "T", "M", 100, 12.5, 1);
     Build();
+    // Nobody logged in: no player's page.
+    manager->LoadAnotherAccountPage("Zed");
+    Step(3);
+    EXPECT_EQ(RequestsTo("/Account/ViewAccount"), 0u);
     LogIn("Ann", "hunter2");
     manager->LoadAnotherAccountPage("Zed");
     ASSERT_TRUE(Until([&] { return manager->viewedLegacyAccount && !manager->leaderboardLoading->activeSelf(); }));
@@ -377,8 +381,9 @@ TEST_F(LegacyAccountTest, PlayTimeIsReportedEveryThirtySecondsOnlyWhileLoggedIn)
     Step(2);
     EXPECT_EQ(RequestsTo("/Account/UpdateInGameTime"), 0u);
 
+    // Counted while the page stays closed, as the menu runs.
     LogIn("Ann", "hunter2");
-    manager->LoadAccountPage();
+    EXPECT_FALSE(manager->accountPageScreen->activeSelf());
     Step(29 * 60, 1.0 / 60);
     EXPECT_EQ(RequestsTo("/Account/UpdateInGameTime"), 0u);
     Step(61, 1.0 / 60);
