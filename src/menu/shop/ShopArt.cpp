@@ -206,7 +206,7 @@ std::shared_ptr<Sprite> PaintTrail(const std::string& key, const std::string& na
     Canvas canvas(kW, kH);
     // An arc swept from the left towards its head at the upper right.
     const float cx = 150, cy = -40, radius = 200;
-    const float a0 = 2.55f, a1 = 0.62f;
+    const float a0 = 2.55f, a1 = 0.8f;
     Color inner = Rgb(0xE8F4FF), outer = Rgb(0x3DA5FF);
     if (key == "comet") outer = Rgb(0xB65CFF), inner = Rgb(0xFFE9FF);
     if (key == "spark") outer = Rgb(0xFF8A2F), inner = Rgb(0xFFE08A);

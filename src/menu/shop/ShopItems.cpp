@@ -184,6 +184,7 @@ void LocationShopItem::Refresh(const LocationSO& shopItem, Prefs& p) {
     item = shopItem;
     prefs = &p;
     if (titleText) titleText->SetText(Localization::Get(item.name));
+    if (subtitleText) subtitleText->SetText(Localization::Get(item.description));
     RefreshPicture(*this, item);
     RefreshPurchaseState(*this, item);
     bool equipped = prefs->selectedMapId == item.id;

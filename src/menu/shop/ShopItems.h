@@ -85,8 +85,8 @@ public:
     Prefs* prefs = nullptr;
     engine::Ref<engine::ui::Image> image;
     engine::Ref<engine::ui::Text> nameText;  // the scene's own text; not written here
-    // The location's localised name, on this page's cards.
-    engine::Ref<engine::ui::Text> titleText;
+    // The location's localised name and description, on this page's cards.
+    engine::Ref<engine::ui::Text> titleText, subtitleText;
     engine::Ref<engine::ui::Text> costText;
     engine::Ref<engine::GameObject> buySection, selectSection;
     engine::Ref<engine::ui::RectTransform> sizedContainer, coinRect;

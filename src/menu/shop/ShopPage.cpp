@@ -273,6 +273,10 @@ GameObject* LocationTemplate(Transform* content) {
     title->horizontalOverflow = HorizontalWrapMode::Overflow;
     Anchored(title, {0, 0.5f}, {1, 0.5f}, {kSpace4, -86}, {-kSpace4, -kSpace2});
     card->titleText = title;
+    Text* subtitle = Caption("Description", t, TextRole::Caption, kTextMuted);
+    subtitle->lineSpacing = 1.1f;
+    Anchored(subtitle, {0, 0}, {1, 0.5f}, {kSpace4, kButtonHeight + kSpace4 + kSpace2}, {-kSpace4, -86});
+    card->subtitleText = subtitle;
     card->coinSpacing = 22;
 
     GameObject* buy = CreateUiObject("BuySection", t);
@@ -740,7 +744,7 @@ ShopPage BuildShopPage(Transform* parent, const SODB& sodb, const ShopPageOption
     wrap->landscapeLeft = sidebar->width;
     wrap->sabersGrid = {2, 1, {500, 720}, {430, 860}};
     wrap->effectsGrid = {2, 1, {500, 640}, {460, 860}};
-    wrap->mapsGrid = {2, 1, {500, 600}, {560, 860}};
+    wrap->mapsGrid = {2, 1, {500, 650}, {560, 860}};
     page.layout = wrap;
 
     page.picker = PickerWindow(root->transform());
