@@ -44,7 +44,27 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "legacy-signup",
                                             "legacy-account",
                                             "legacy-account-other",
-                                            "legacy-leaderboard"};
+                                            "legacy-leaderboard",
+                                            "chat",
+                                            "friends",
+                                            "friends-search",
+                                            "notification-popup",
+                                            "notifications",
+                                            "profile",
+                                            "profile-edit",
+                                            "profile-friend",
+                                            "shop",
+                                            "shop-trails",
+                                            "shop-locations",
+                                            "shop-colours",
+                                            "shop-colour-picker",
+                                            "shop-quick-colours",
+                                            "shop-guest",
+                                            "stage-lines-road",
+                                            "stage-space-road",
+                                            "stage-squared-circle",
+                                            "stage-triangle",
+                                            "stage-wall-map"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;
