@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "engine/core/Localization.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ThemedControls.h"
@@ -306,15 +307,18 @@ TEST_F(LegacyAccountTest, AnotherPlayersPageIsInFixedRussianAndAPlaceOfZeroShows
     Step(30);
     EXPECT_EQ(Text(manager->accountPlayTime), "В игре 00д 00ч 00мин");
 
-    // A row's action list opens the player's page.
+    // A row's action list opens where the pointer is, and opens the player's page.
     auto* ann = manager->leaderboardContent->GetChild(0)->gameObject()->GetComponent<legacy::LeaderboardRow>();
+    engine::Input::MouseMove({900, 300});
+    Step(1);
     ann->button->OnClick();
     ASSERT_TRUE(manager->actionLocker->activeSelf());
-    manager->actionLocker->transform()
-        ->GetChild(0)
-        ->gameObject()
-        ->GetComponent<AccountActionList>()
-        ->OnActionButtonClick("OpenProfile");
+    auto* list = manager->actionLocker->transform()->GetChild(0)->gameObject()->GetComponent<AccountActionList>();
+    engine::Vector3 corners[4];
+    engine::ui::RectOf(list)->GetWorldCorners(corners);
+    EXPECT_NEAR((corners[0].x + corners[2].x) / 2, 900, 1);
+    EXPECT_NEAR((corners[0].y + corners[2].y) / 2, 300, 1);
+    list->OnActionButtonClick("OpenProfile");
     EXPECT_FALSE(manager->actionLocker->activeSelf());
     ASSERT_TRUE(Until([&] { return Text(manager->accountNick) == "Ann"; }));
 }
