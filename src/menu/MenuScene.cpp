@@ -1,20 +1,212 @@
 #include "menu/MenuScene.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Icons.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ThemedControls.h"
+#include "kit/Grids.h"
+#include "maps/MapsDownloadQueue.h"
+#include "maps/ProjectManager.h"
+#include "maps/SettingsManager.h"
+#include "menu/MainScreen.h"
+#include "menu/MenuHooks.h"
+#include "menu/MenuScript_v2.h"
+#include "menu/MenuStyle.h"
+#include "menu/MultiplayerMenuWrapper.h"
+#include "menu/PlayBtnAnim.h"
+#include "menu/lists/ListScreen.h"
+#include "menu/lists/PageController.h"
+#include "menu/lists/TrackListUI.h"
+#include "menu/queue/QueueWindow.h"
+#include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
+#include "social/AccountUI.h"
 
 namespace menu {
 
+using namespace engine;
+using namespace engine::ui;
+using namespace engine::ui::theme;
+using InGame::Menu::Maps::Downloader;
+using InGame::Menu::Maps::MapsDownloadQueuer;
+using InGame::Menu::Maps::MapsDownloadQueuerBackground;
 using InGame::SceneManagement::SceneController;
 
+namespace {
+
+MenuRefs& Refs() {
+    static MenuRefs refs;
+    return refs;
+}
+
+const StaticServices::Registration refs("menu scene parts", StaticServices::Stage::Game, [] { Refs() = {}; });
+
+void InstallDownloader() {
+    Downloader downloader;
+    downloader.start = [](const std::string& trackname, const std::string& mapper, std::function<void(int)> progress,
+                          std::function<void(Downloader::Outcome)> completed) {
+        Web::WebAPI::DownloadMap(
+            trackname, mapper,
+            [progress](const platform::http::Progress& p) {
+                if (progress) progress(p.percentage);
+            },
+            [completed](const Web::DownloadCompleted& done) {
+                if (!completed) return;
+                completed(done.cancelled ? Downloader::Outcome::Cancelled
+                          : done.error   ? Downloader::Outcome::Failed
+                                         : Downloader::Outcome::Done);
+            });
+    };
+    downloader.cancel = [] { Web::WebAPI::CancelMapDownloading(); };
+    MapsDownloadQueuerBackground::SetDownloader(std::move(downloader));
+}
+
+// Until the map page is there, a published map's row queues its maps that are not on the phone.
+void QueueMissingMaps(const std::shared_ptr<InGame::Models::MapsData>& group) {
+    MapsDownloadQueuer* queue = Refs().queue.get();
+    if (!group || !queue) return;
+    int queued = 0;
+    for (const std::string& nick : group->MappersNicks) {
+        if (ProjectManagement::ProjectManager::IsMapDownloaded(group->Author, group->Name, nick)) continue;
+        bool waiting = false;
+        for (const auto& t : MapsDownloadQueuerBackground::uncompletedQueue())
+            if (t->trackname == group->Trackname() && t->Mapper == nick) waiting = true;
+        if (waiting) continue;
+        queue->AddTask(group->Trackname(), nick);
+        ++queued;
+    }
+    if (queued == 0) Log::Info("menu", group->Trackname() + " is on the phone already");
+}
+
+// The buttons along the bottom that need an account: friends, chat and the leaderboard. Their
+// screens come later; the buttons show the player what is there once logged in.
+UiAnimator* BottomButtons(Transform* slot) {
+    GameObject* bar = slot->gameObject();
+    Image* background = controls::Surface("Bar", slot, {3 * 104 + 2 * kSpace2 + 2 * kSpace3, 120}, kSurface, 60);
+    style::Pinned(background, {0.5f, 0}, {0, kSpace3});
+    RectOf(background)->SetPivot({0.5f, 0});
+    auto* row = background->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = kSpace2;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    for (char32_t icon : {icons::kPerson, icons::kGroup, icons::kLeaderboard}) {
+        Button* b = controls::IconButton("Button", background->transform(), icon, 104, controls::ButtonKind::Ghost);
+        auto* e = b->gameObject()->AddComponent<LayoutElement>();
+        e->preferredWidthValue = 104;
+        e->preferredHeightValue = 104;
+    }
+    auto* animator = bar->AddComponent<UiAnimator>();
+    AnimationState show{"Show", {}}, hide{"Hide", {}};
+    Tween t;
+    t.property = Tween::Property::AnchoredPosition;
+    t.target = background->gameObject();
+    t.to = {0, kSpace3, 0, 0};
+    show.tweens.push_back(t);
+    t.to = {0, -200, 0, 0};
+    hide.tweens.push_back(t);
+    animator->AddState(show);
+    animator->AddState(hide);
+    RectOf(background)->SetAnchoredPosition({0, -200});
+    return animator;
+}
+
+}  // namespace
+
+MenuRefs Current() { return Refs(); }
+
+std::shared_ptr<Texture> DefaultCover() {
+    static const std::shared_ptr<Texture> cover = [] {
+        constexpr int n = 64;
+        auto t = std::make_shared<Texture>(n, n);
+        Color a = kSurfaceHigh, b = Hex(0x1B3B66);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float k = (x + y) / float(2 * n - 2);
+                t->SetPixel(x, y,
+                            Color32(Color(a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1)));
+            }
+        t->Apply();
+        return t;
+    }();
+    return cover;
+}
+
 void BuildMenuScene(const engine::Scene&) {
-    engine::GameObject* controllerObject = engine::GameObject::Create("MenuController");
+    GameObject* controllerObject = GameObject::Create("MenuController");
     // The menu music; it fades out on the loading screen.
-    auto* music = controllerObject->AddComponent<engine::AudioSource>();
+    auto* music = controllerObject->AddComponent<AudioSource>();
     auto* controller = controllerObject->AddComponent<SceneController>();
     auto* loadingScreen = InGame::SceneManagement::AddLoadingScreen(controllerObject, music);
     controller->Init(loadingScreen);
+
+    ColumnGridLayout::twoColumnListOption = [] {
+        return InGame::Settings::SettingsManager::Settings().Menu.TwoColumnList;
+    };
+    InstallDownloader();
+
+    auto* menuScript = controllerObject->AddComponent<MenuScript_v2>();
+    menuScript->defaultTrackTexture = DefaultCover();
+    auto* list = controllerObject->AddComponent<TrackListUI>();
+    list->_defaultIcon = DefaultCover();
+    TrackListUI::defaultIcon = list->_defaultIcon;
+    controllerObject->AddComponent<PageController>();
+
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    Canvas* canvas = controls::ScreenCanvas("Menu canvas");
+    canvas->gameObject()->AddComponent<Image>()->color = kBackground;
+    auto* pages = canvas->gameObject()->AddComponent<InGame::Animations::PlayBtnAnim>();
+
+    MainParts main = BuildMainScreen(canvas->transform(), menuScript, pages);
+    // The list pages lie over the main screen on a ground of their own.
+    Image* overlay = controls::Surface("Overlay", canvas->transform(), {}, kBackground, 0);
+    RectOf(overlay)->StretchToParent();
+    overlay->gameObject()->SetActive(false);
+    ListPages lists = BuildListPages(canvas->transform(), controllerObject);
+    MapsDownloadQueuer* queue = BuildQueueWindow(canvas->transform(), list);
+
+    auto* states = canvas->gameObject()->AddComponent<ScreenStateMachine>();
+    states->AddScreen("Main", main.root);
+    pages->stateMachine = states;
+    pages->mainUI = main.root;
+    pages->authorPage = lists.authorPage;
+    pages->ownPage = lists.ownPage;
+    pages->overlay = overlay->gameObject();
+    pages->pager = controllerObject->GetComponent<PageController>();
+    Ref<InGame::Animations::PlayBtnAnim> pagesRef = pages;
+    auto back = [pagesRef] {
+        if (!pagesRef) return;
+        pagesRef->BackFromAuthorList();
+        if (pagesRef->authorPage) pagesRef->authorPage->SetActive(false);
+        if (pagesRef->ownPage) pagesRef->ownPage->SetActive(false);
+    };
+    lists.authorBack->onClick.AddListener(back);
+    lists.ownBack->onClick.AddListener(back);
+
+    // ---- The own music page, the menu music and its spectrum displays: their builders go here,
+    // with the own page's tools in `lists.ownTools` and the spectrum behind the stage in
+    // `main.spectrumSlot`.
+    // ----
+
+    // The connection wrapper with the account session.
+    GameObject* online = GameObject::Create("MultiplayerMenuWrapper");
+    auto* accountUI = online->AddComponent<Multiplayer::Accounts::AccountUI>();
+    accountUI->menu = menuScript;
+    auto* wrapper = online->AddComponent<MultiplayerMenuWrapper>();
+    wrapper->accountUI = accountUI;
+    wrapper->menu = menuScript;
+    UiAnimator* bottom = BottomButtons(main.bottomButtons);
+    BuildConnectionBanner(canvas->transform(), wrapper, bottom);
+
+    if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+
+    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
 }
 
 }  // namespace menu
