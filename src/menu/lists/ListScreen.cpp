@@ -64,8 +64,10 @@ public:
             Place(body, {0, 0}, {1, 1}, {kSpace6, kPagerHeight + kSpace2}, {-kSpace6, -(top + kTabHeight + kSpace3)});
         }
         // The page drawn for the other shape counts its rows in the columns it has now.
-        if (list && layoutedResolution.x > 0) list->Refresh();
+        if (list && !first) list->Refresh();
+        first = false;
     }
+    bool first = true;
 
 private:
     static void Place(const Ref<RectTransform>& r, Vector2 min, Vector2 max, Vector2 offMin, Vector2 offMax) {
@@ -211,11 +213,17 @@ Button* HeaderWithBack(GameObject* page, const std::string& title, char32_t icon
     return back;
 }
 
+// Puts a switch into its group; the one that is on joins switched on, the others off.
+void Join(Toggle* toggle, ToggleGroup* group, bool on) {
+    toggle->SetIsOnWithoutNotify(false);
+    toggle->SetGroup(group);
+    if (on) toggle->SetIsOnWithoutNotify(true);
+}
+
 Toggle* OptionChip(Transform* parent, int value, const std::string& label, ToggleGroup* group, bool on,
                    Searching::SearchUI* search, float width = 220) {
     Toggle* chip = controls::Tab(std::to_string(value), parent, label, 0, {width, 72});
-    chip->SetGroup(group);
-    chip->SetIsOnWithoutNotify(on);
+    Join(chip, group, on);
     chip->onValueChanged.AddListener([search = Ref<Searching::SearchUI>(search)](bool isOn) {
         if (isOn && search) search->OnToggleChange();
     });
@@ -264,14 +272,13 @@ void BuildSearchBar(Transform* parent, Searching::SearchUI* search, MenuScript_v
     search->searchingForGroup = forGroup;
     Toggle* maps = controls::Tab("0", bar->transform(), "", icons::kMusicNote, {96, 96});
     Toggle* players = controls::Tab("1", bar->transform(), "", icons::kPerson, {96, 96});
+    Join(maps, forGroup, true);
+    Join(players, forGroup, false);
     for (Toggle* t : {maps, players}) {
-        t->SetGroup(forGroup);
         t->onValueChanged.AddListener([search = Ref<Searching::SearchUI>(search)](bool on) {
             if (on && search) search->OnToggleChange();
         });
     }
-    maps->SetIsOnWithoutNotify(true);
-    players->SetIsOnWithoutNotify(false);
     Pinned(players, {1, 0.5f}, {-(96 + kSpace2), 0});
     Pinned(maps, {1, 0.5f}, {-2 * (96 + kSpace2), 0});
 
@@ -489,8 +496,7 @@ ListPages BuildListPages(Transform* parent, GameObject* controller) {
         {allTab, &PageController::ShowScrollViewAuthor},
         {approvedTab, &PageController::ShowScrollViewApproved}};
     for (auto [tab, action] : tabActions) {
-        tab->SetGroup(tabGroup);
-        tab->SetIsOnWithoutNotify(tab == downloadedTab);
+        Join(tab, tabGroup, tab == downloadedTab);
         tab->onValueChanged.AddListener([pc, action = action](bool on) {
             if (on && pc) (pc.get()->*action)();
         });
