@@ -5,15 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 
-class MenuScript_v2;
-class TrackListUI;
-class MultiplayerMenuWrapper;
-namespace InGame::Menu::Maps {
-class MapsDownloadQueuer;
-}
-namespace InGame::Animations {
-class PlayBtnAnim;
-}
+#include "menu/MenuScript_v2.h"
+#include "menu/MultiplayerMenuWrapper.h"
+#include "menu/PlayBtnAnim.h"
+#include "menu/lists/TrackListUI.h"
+#include "menu/queue/MapsDownloadQueuer.h"
 
 namespace menu {
 

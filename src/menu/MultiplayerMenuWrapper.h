@@ -10,11 +10,9 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
 #include "net/NetConfigurationModel.h"
+#include "social/AccountUI.h"
 
 class MenuScript_v2;
-namespace Multiplayer::Accounts {
-class AccountUI;
-}
 
 class MultiplayerMenuWrapper : public engine::Component {
 public:

@@ -94,3 +94,34 @@ protected:
 };
 
 }  // namespace menu_test
+
+#include <fstream>
+
+#include "engine/core/SceneManager.h"
+#include "menu/MenuScene.h"
+#include "platform/http/Http.h"
+
+namespace menu_test {
+
+// The real menu scene, its connection pointed at the local game server.
+class MenuSceneTest : public MenuServedTest {
+protected:
+    void StaticServicesOff() override {
+        GameNet::NetCore::ResetForTests();
+        platform::http::ResetForTests();
+    }
+    void WriteNetconfig(const std::string& url) {
+        std::ofstream(dataPath() + "/netconfig.json") << "{\"ServerType\": 1, \"ServerUrl\": \"" << url << "\"}";
+    }
+    // The folders of a player who has played before.
+    void MakeFolders() {
+        for (const char* f : {"/maps", "/data", "/data/account"}) std::filesystem::create_directories(dataPath() + f);
+    }
+    menu::MenuRefs OpenMenu() {
+        WriteNetconfig(server->baseUrl());
+        BuildScene(menu::kMenuSceneName, menu::BuildMenuScene);
+        return menu::Current();
+    }
+};
+
+}  // namespace menu_test
