@@ -229,6 +229,8 @@ GameObject* StagePage(int index, Transform* content, MenuScript_v2* menuScript) 
 const char* StageName(int page) { return kStages[std::clamp(page, 0, 4)].name; }
 
 MainParts BuildMainScreen(Transform* canvas, MenuScript_v2* menuScript, InGame::Animations::PlayBtnAnim* pages) {
+    // The pieces wake once they are linked.
+    DeferredAwake batch;
     MainParts parts;
     GameObject* root = CreateUiObject("MainUI", canvas);
     RectOf(root)->StretchToParent();

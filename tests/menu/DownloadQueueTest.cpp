@@ -184,7 +184,7 @@ TEST_F(QueueWindowTest, RowsShowPlacesStatesAndTheRunningTaskFirst) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1/3 B-Two ring x", "2 C-Three  x", "3 A-One check"}));
 
     // The second row's cancel: the waiting task goes, the places close up.
-    window->items[1]->OnCancelBtnClick();
+    window->items[1]->cancelButton->onClick.Invoke();
     Step();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1/2 B-Two ring x", "2 A-One check"}));
     EXPECT_EQ(held.cancels, 0);

@@ -68,6 +68,13 @@ void GroupPresenter::Setup(std::shared_ptr<InGame::Models::MapsData> group, Menu
         AskPassed(isPassedImage, GameNet::Payload::Account->Nick, groupInfo->Author, groupInfo->Name);
 }
 
+void GroupPresenter::Awake() {
+    if (button)
+        button->onClick.AddListener([self = Ref<GroupPresenter>(this)] {
+            if (self) self->OnClick();
+        });
+}
+
 void GroupPresenter::OnClick() {
     if (menu && groupInfo) menu->OnTrackItemClicked(groupInfo);
 }

@@ -34,6 +34,10 @@ public:
     engine::Ref<engine::GameObject> approvedContainer, newContainer;
     bool isLocalItem = false;
     engine::Ref<MenuScript_v2> menu;
+    // The row's button; a row copied from the template binds it when it wakes.
+    engine::Ref<engine::ui::Button> button;
+
+    void Awake() override;
 
     void Setup(std::shared_ptr<InGame::Models::MapsData> group, MenuScript_v2* menuScript, bool coverFromServer,
                bool ownMusic);

@@ -369,10 +369,7 @@ GameObject* BuildGroupRowTemplate(Transform* parent) {
     auto* button = card->gameObject()->AddComponent<Button>();
     button->targetGraphic = card;
     button->colors.pressedColor = Color(0.8f, 0.8f, 0.85f, 1);
-    Ref<GroupPresenter> self = presenter;
-    button->onClick.AddListener([self] {
-        if (self) self->OnClick();
-    });
+    presenter->button = button;
 
     Image* coverFrame =
         controls::Surface("CoverFrame", card->transform(), {kCover, kCover}, kSurfaceHigh, kRadiusSmall);
@@ -457,6 +454,8 @@ GameObject* BuildGroupRowTemplate(Transform* parent) {
 }
 
 ListPages BuildListPages(Transform* parent, GameObject* controller) {
+    // The pieces wake once they are linked.
+    DeferredAwake batch;
     ListPages pages;
     auto* list = controller->GetComponent<TrackListUI>();
     if (!list) list = controller->AddComponent<TrackListUI>();

@@ -49,9 +49,9 @@ void TrackListUI::RefreshApprovedList(int page) { RefreshShown(ListType::Approve
 void TrackListUI::RefreshOwnList(int page) { RefreshShown(ListType::Own, page); }
 
 void TrackListUI::ReloadDownloadedList() {
-    showedListType = ListType::Downloaded;
     DatabaseManager::container().DownloadedGroups.clear();
-    StartCoroutine(ILoadAndRefresh());
+    // Another list in view stays: the downloaded one reads the folder again when it is next shown.
+    if (showedListType == ListType::Downloaded) StartCoroutine(ILoadAndRefresh());
 }
 
 void TrackListUI::Refresh() { StartCoroutine(ILoadAndRefresh()); }

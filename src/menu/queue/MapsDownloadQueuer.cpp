@@ -65,6 +65,22 @@ void MapsDownloadQueueItem::OnCancelBtnClick() {
     if (queuer) queuer->RemoveTask(this);
 }
 
+void MapsDownloadQueueItem::Awake() {
+    Ref<MapsDownloadQueueItem> self = this;
+    if (cancelButton)
+        cancelButton->onClick.AddListener([self] {
+            if (self) self->OnCancelBtnClick();
+        });
+    if (hideButton)
+        hideButton->onClick.AddListener([self] {
+            if (self && self->queuer) self->queuer->OnExpandBtnClick();
+        });
+    if (closeButton)
+        closeButton->onClick.AddListener([self] {
+            if (self && self->queuer) self->queuer->OnCloseBtnClick();
+        });
+}
+
 void MapsDownloadQueueItem::Update() {
     if (!task) return;
     switch (task->state) {

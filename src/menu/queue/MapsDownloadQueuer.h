@@ -40,7 +40,11 @@ public:
     void RefreshRegular(const TaskPtr& t);
     void ShowProgress(int percentage) override;
     void ShowOutcome(bool success) override;
+    // The buttons; a row copied from the template binds them when it wakes.
+    engine::Ref<engine::ui::Button> cancelButton, hideButton, closeButton;
+
     void OnCancelBtnClick();
+    void Awake() override;
     void Update() override;
 
 private:

@@ -131,26 +131,18 @@ MapsDownloadQueueItem* Row(const std::string& name, Transform* parent, MapsDownl
 
     Button* cancel = controls::IconButton("Cancel", o->transform(), icons::kClose, 80, controls::ButtonKind::Ghost);
     Pinned(cancel, {1, 0.5f}, {first ? -(2 * 96) : -kSpace3, 0});
-    Ref<MapsDownloadQueueItem> self = item;
-    cancel->onClick.AddListener([self] {
-        if (self) self->OnCancelBtnClick();
-    });
+    item->cancelButton = cancel;
     item->cancelBtn = cancel->gameObject();
     if (first) {
         Button* hide =
             controls::IconButton("HideWindow", o->transform(), kExpandLess, 80, controls::ButtonKind::Secondary);
         Pinned(hide, {1, 0.5f}, {-96, 0});
-        Ref<MapsDownloadQueuer> q = queuer;
-        hide->onClick.AddListener([q] {
-            if (q) q->OnExpandBtnClick();
-        });
+        item->hideButton = hide;
         item->hideQueueWindowBtn = hide->gameObject();
         Button* close =
             controls::IconButton("CloseWindow", o->transform(), icons::kClose, 80, controls::ButtonKind::Secondary);
         Pinned(close, {1, 0.5f}, {-kSpace2, 0});
-        close->onClick.AddListener([q] {
-            if (q) q->OnCloseBtnClick();
-        });
+        item->closeButton = close;
         item->closeWindowBtn = close->gameObject();
     }
     return item;
@@ -177,6 +169,8 @@ AnimationState Move(const std::string& name, Ref<GameObject> window, float y, Re
 }  // namespace
 
 MapsDownloadQueuer* BuildQueueWindow(Transform* canvas, TrackListUI* list) {
+    // The pieces wake once they are linked.
+    DeferredAwake batch;
     GameObject* host = CreateUiObject("DownloadQueue", canvas);
     RectOf(host)->StretchToParent();
     auto* queuer = host->AddComponent<MapsDownloadQueuer>();
