@@ -99,7 +99,7 @@ public:
 // The main screen's parts in a column (portrait) or beside each other (landscape).
 class MainLayout : public OrientationLayout {
 public:
-    Ref<RectTransform> title, stage, play, notice, message, bottom;
+    Ref<RectTransform> title, stage, play, notice, message, bottom, version;
     void OnResolutionChange(bool isVertical) override {
         if (isVertical) {
             Place(title, {0, 1}, {1, 1}, {kSpace6, -340}, {-kSpace6, -170});
@@ -108,6 +108,7 @@ public:
             Place(notice, {0, 1}, {1, 1}, {kSpace6, -520}, {-kSpace6, -360});
             Place(message, {0, 0}, {1, 0}, {kSpace4, 160}, {-kSpace4, 280});
             Place(bottom, {0, 0}, {1, 0}, {0, 0}, {0, 160});
+            Place(version, {0, 1}, {1, 1}, {kSpace6, -100}, {-700, -kSpace6});
         } else {
             Place(title, {0, 1}, {0.6f, 1}, {kSpace8, -220}, {0, -kSpace6});
             Place(stage, {0, 0}, {0.6f, 1}, {kSpace6, 170}, {-kSpace3, -240});
@@ -115,6 +116,7 @@ public:
             Place(notice, {0.6f, 1}, {1, 1}, {kSpace4, -230}, {-kSpace8, -150});
             Place(message, {0, 0}, {0.6f, 0}, {kSpace6, 40}, {-kSpace3, 150});
             Place(bottom, {0.6f, 0}, {1, 0}, {kSpace4, 0}, {-kSpace8, 160});
+            Place(version, {0, 0}, {0.6f, 0}, {kSpace4, kSpace1}, {0, kSpace1 + 40});
         }
     }
 
@@ -405,7 +407,7 @@ MainParts BuildMainScreen(Transform* canvas, MenuScript_v2* menuScript, InGame::
     // Version, bottom left.
     Text* version = controls::ThemedText("Version", root->transform(), "", TextRole::Small, kTextFaint);
     version->horizontalOverflow = HorizontalWrapMode::Overflow;
-    Pinned(version, {0, 0}, {kSpace4, kSpace1}, {800, 40});
+    layout->version = RectOf(version);
     menuScript->versionText = version;
 
     // The developer console: its fourth child is the frame-rate read-out.

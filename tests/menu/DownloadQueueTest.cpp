@@ -168,6 +168,19 @@ TEST_F(QueueWindowTest, RowsShowPlacesStatesAndTheRunningTaskFirst) {
     window->AddTask("C-Three", "m");
     Step();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1/3 A-One ring x", "2 B-Two  x", "3 C-Three  x"}));
+    for (int i = 1; i < 3; ++i) {
+        GameObject* row = window->items[i]->gameObject();
+        for (GameObject* part : {window->items[i]->completeError.get(), window->items[i]->completeCheckmark.get(),
+                                 window->items[i]->progressRoot.get(), window->items[i]->cancelBtn.get()}) {
+            Transform* up = part->transform();
+            while (up && up->gameObject() != row) up = up->parent();
+            EXPECT_TRUE(up) << part->name << " of row " << i << " is not the row's own";
+        }
+        auto* state = row->transform()->Find("State");
+        ASSERT_TRUE(state);
+        for (int c = 0; c < state->childCount(); ++c)
+            EXPECT_FALSE(state->GetChild(c)->gameObject()->activeSelf()) << state->GetChild(c)->gameObject()->name;
+    }
     EXPECT_FALSE(window->closeImage->activeSelf());
     EXPECT_EQ(window->ActiveTask()->trackname, "A-One");
 
@@ -201,7 +214,7 @@ TEST_F(QueueWindowTest, TheWindowClosesByItselfWhenAllIsDoneWhileCollapsed) {
     EXPECT_TRUE(MapsDownloadQueuerBackground::queue().empty());
     Step(30);
     EXPECT_TRUE(window->items.empty());
-    EXPECT_EQ(window->content->childCount(), 1) << "only the template is left";
+    EXPECT_EQ(window->content->childCount(), 0);
 }
 
 TEST_F(QueueWindowTest, BackInTheMenuOnlyTheRunningTaskIsShownAtPlaceOneOfOne) {

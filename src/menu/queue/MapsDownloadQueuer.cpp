@@ -36,7 +36,7 @@ void MapsDownloadQueueItem::RefreshFirst(const TaskPtr& t, int count, bool close
     if (t && placeText) placeText->SetText(std::to_string(t->pos + 1) + "/" + std::to_string(count));
     if (hideQueueWindowBtn) hideQueueWindowBtn->SetActive(true);
     if (closeWindowBtn) closeWindowBtn->SetActive(closeShown);
-    if (background) background->color = Color(kFirstBackground);
+    if (background) background->color = kFirstBackground;
 }
 
 void MapsDownloadQueueItem::RefreshRegular(const TaskPtr& t) {
@@ -44,7 +44,7 @@ void MapsDownloadQueueItem::RefreshRegular(const TaskPtr& t) {
     if (t && placeText) placeText->SetText(std::to_string(t->pos + 1));
     if (hideQueueWindowBtn) hideQueueWindowBtn->SetActive(false);
     if (closeWindowBtn) closeWindowBtn->SetActive(false);
-    if (background) background->color = Color(kRegularBackground);
+    if (background) background->color = kRegularBackground;
 }
 
 void MapsDownloadQueueItem::ShowProgress(int percentage) {

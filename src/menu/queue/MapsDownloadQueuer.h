@@ -11,6 +11,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Widgets.h"
 #include "maps/MapsDownloadQueue.h"
 
@@ -33,8 +34,9 @@ public:
     engine::Ref<engine::GameObject> progressRoot;
     engine::Ref<engine::GameObject> completeCheckmark, completeError, cancelBtn, hideQueueWindowBtn, closeWindowBtn;
 
-    static constexpr engine::Color32 kFirstBackground{55, 55, 55, 255};
-    static constexpr engine::Color32 kRegularBackground{40, 40, 40, 255};
+    // The first row stands out from the others.
+    static constexpr engine::Color kFirstBackground = engine::ui::theme::kSurfaceHigh;
+    static constexpr engine::Color kRegularBackground = engine::ui::theme::kSurfaceRaised;
 
     void RefreshFirst(const TaskPtr& t, int count, bool closeShown);
     void RefreshRegular(const TaskPtr& t);

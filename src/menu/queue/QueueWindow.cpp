@@ -94,20 +94,28 @@ MapsDownloadQueueItem* Row(const std::string& name, Transform* parent, MapsDownl
     item->coverImage = coverImage;
 
     const float left = kSpace2 + 92 + kSpace1 + cover + kSpace3;
-    const float right = first ? 3 * 96 + kSpace3 : 2 * 96 + kSpace3;
-    Text* track = controls::ThemedText("Trackname", o->transform(), "", TextRole::Body, kText);
+    // From the right edge: the window's own buttons on the first row, the cancel button, the state.
+    const float cancelAt = first ? 2 * 96 + kSpace2 : kSpace2;
+    const float stateAt = cancelAt + 96;
+    const float right = stateAt + 88 + kSpace2;
+    GameObject* texts = CreateUiObject("Texts", o->transform());
+    Anchored(texts, {0, 0}, {1, 1}, {left, 0}, {-right, 0});
+    texts->AddComponent<RectMask>();
+    Text* track = controls::ThemedText("Trackname", texts->transform(), "", TextRole::Body, kText);
     track->fontStyle = FontStyle::Bold;
+    track->horizontalOverflow = HorizontalWrapMode::Overflow;
     track->alignment = TextAnchor::LowerLeft;
-    Anchored(track, {0, 0.5f}, {1, 1}, {left, 2}, {-right, -kSpace2});
+    Anchored(track, {0, 0.5f}, {1, 1}, {0, 2}, {0, -kSpace2});
     item->tracknameText = track;
-    Text* mapper = controls::ThemedText("Mapper", o->transform(), "", TextRole::Caption, kTextMuted);
+    Text* mapper = controls::ThemedText("Mapper", texts->transform(), "", TextRole::Caption, kTextMuted);
+    mapper->horizontalOverflow = HorizontalWrapMode::Overflow;
     mapper->alignment = TextAnchor::UpperLeft;
-    Anchored(mapper, {0, 0}, {1, 0.5f}, {left, kSpace2}, {-right, -4});
+    Anchored(mapper, {0, 0}, {1, 0.5f}, {0, kSpace2}, {0, -4});
     item->mapperText = mapper;
 
-    // The state, just left of the buttons: a ring while downloading, a check or an error mark.
+    // The state: a ring while downloading, a check or an error mark.
     GameObject* state = CreateUiObject("State", o->transform());
-    Pinned(state, {1, 0.5f}, {-(right - 96 - kSpace1), 0}, {88, 88});
+    Pinned(state, {1, 0.5f}, {-stateAt, 0}, {88, 88});
     Image* ring = Ring(state->transform(), 84);
     Image* hole = CreateUiObject("Hole", ring->transform()->parent())->AddComponent<Image>();
     hole->sprite = shapes::Disc();
@@ -130,13 +138,13 @@ MapsDownloadQueueItem* Row(const std::string& name, Transform* parent, MapsDownl
     item->completeError = error->gameObject();
 
     Button* cancel = controls::IconButton("Cancel", o->transform(), icons::kClose, 80, controls::ButtonKind::Ghost);
-    Pinned(cancel, {1, 0.5f}, {first ? -(2 * 96) : -kSpace3, 0});
+    Pinned(cancel, {1, 0.5f}, {-cancelAt, 0});
     item->cancelButton = cancel;
     item->cancelBtn = cancel->gameObject();
     if (first) {
         Button* hide =
             controls::IconButton("HideWindow", o->transform(), kExpandLess, 80, controls::ButtonKind::Secondary);
-        Pinned(hide, {1, 0.5f}, {-96, 0});
+        Pinned(hide, {1, 0.5f}, {-(96 + kSpace2), 0});
         item->hideButton = hide;
         item->hideQueueWindowBtn = hide->gameObject();
         Button* close =
@@ -207,15 +215,24 @@ MapsDownloadQueuer* BuildQueueWindow(Transform* canvas, TrackListUI* list) {
     RectTransform* c = RectOf(content);
     c->SetAnchors({0, 1}, {1, 1});
     c->SetPivot({0.5f, 1});
+    c->SetSizeDelta({0, 0});
     auto* column = content->AddComponent<VerticalLayoutGroup>();
     column->spacing = kSpace1;
     column->childForceExpandHeight = false;
     column->childControlHeight = true;
+    column->childControlWidth = true;
+    column->childForceExpandWidth = true;
     content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     scroll->viewport = RectOf(viewport);
     scroll->content = c;
     queuer->content = content->transform();
-    MapsDownloadQueueItem* templ = Row("rowTemplate", content->transform(), queuer, false);
+    // The template waits outside the list, hidden, like the map lists' row template.
+    GameObject* templates = CreateUiObject("Templates", window->transform());
+    templates->SetActive(false);
+    MapsDownloadQueueItem* templ = Row("rowTemplate", templates->transform(), queuer, false);
+    RectOf(templ)->SetSizeDelta({kWidthLandscape - 2 * kSpace2, kRow});
+    // Switched off itself too: a copy of a template that is on would keep the parts that are off
+    // in it drawn.
     templ->gameObject()->SetActive(false);
     queuer->rowTemplate = templ->gameObject();
 
