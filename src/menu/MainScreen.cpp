@@ -102,10 +102,10 @@ public:
     Ref<RectTransform> title, stage, play, notice, message, bottom, version;
     void OnResolutionChange(bool isVertical) override {
         if (isVertical) {
-            Place(title, {0, 1}, {1, 1}, {kSpace6, -340}, {-kSpace6, -170});
-            Place(stage, {0, 0.45f}, {1, 1}, {kSpace4, 0}, {-kSpace4, -350});
+            Place(title, {0, 1}, {1, 1}, {kSpace6, -330}, {-kSpace6, -160});
+            Place(stage, {0, 0.45f}, {1, 1}, {kSpace4, 0}, {-kSpace4, -480});
             Place(play, {0, 0}, {1, 0.45f}, {kSpace8, 300}, {-kSpace8, -kSpace4});
-            Place(notice, {0, 1}, {1, 1}, {kSpace6, -520}, {-kSpace6, -360});
+            Place(notice, {0, 1}, {1, 1}, {kSpace6, -470}, {-kSpace6, -340});
             Place(message, {0, 0}, {1, 0}, {kSpace4, 160}, {-kSpace4, 280});
             Place(bottom, {0, 0}, {1, 0}, {0, 0}, {0, 160});
             Place(version, {0, 1}, {1, 1}, {kSpace6, -100}, {-700, -kSpace6});
