@@ -79,8 +79,7 @@ struct Served {
         fs::remove_all(data);
         for (const char* f : {"/maps", "/data", "/data/account"}) fs::create_directories(data.string() + f);
         Application::SetPersistentDataPath(data.string());
-        std::ofstream(data / "netconfig.json")
-            << "{\"ServerType\": 1, \"ServerUrl\": \"" << server->baseUrl() << "\"}";
+        std::ofstream(data / "netconfig.json") << "{\"ServerType\": 1, \"ServerUrl\": \"" << server->baseUrl() << "\"}";
         Application::SetScreenSize(1280, 720);
         SceneManager::RegisterScene(menu::kMenuSceneName, menu::BuildMenuScene);
         SceneManager::LoadScene(menu::kMenuSceneName);

@@ -380,16 +380,20 @@ GameObject* BuildGroupRowTemplate(Transform* parent) {
     presenter->coverImage = cover;
 
     const float left = kSpace3 + kCover + kSpace3;
-    Text* name = controls::ThemedText("Name", card->transform(), "", TextRole::Body, kText);
+    // Name and author end before the badges; a long name is cut there.
+    GameObject* texts = CreateUiObject("Texts", card->transform());
+    Anchored(texts, {0, 1}, {1, 1}, {left, -kSpace3 - 52 - 44}, {-190, -kSpace3});
+    texts->AddComponent<RectMask>();
+    Text* name = controls::ThemedText("Name", texts->transform(), "", TextRole::Body, kText);
     name->fontStyle = FontStyle::Bold;
     name->fontSize = 40;
     name->horizontalOverflow = HorizontalWrapMode::Overflow;
     name->alignment = TextAnchor::UpperLeft;
-    Anchored(name, {0, 1}, {1, 1}, {left, -kSpace3 - 52}, {-190, -kSpace3});
+    Anchored(name, {0, 1}, {1, 1}, {0, -52}, {0, 0});
     presenter->nameText = name;
-    Text* author = Caption("Author", card->transform(), "");
+    Text* author = Caption("Author", texts->transform(), "");
     author->alignment = TextAnchor::UpperLeft;
-    Anchored(author, {0, 1}, {1, 1}, {left, -kSpace3 - 52 - 44}, {-kSpace4, -kSpace3 - 52});
+    Anchored(author, {0, 0}, {1, 0}, {0, 0}, {0, 44});
     presenter->authorText = author;
 
     // The counts on one line: plays, downloads, launches.
