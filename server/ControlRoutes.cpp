@@ -10,6 +10,9 @@
 //   POST /__control/bind          {"connectionId", "nick"}; a null nick makes it a guest again
 //   POST /__control/faults        the HubFaults members, "stall" as "none", "negotiation", "socket",
 //                                 "handshake" or "hub"; an empty object clears them
+//   GET  /__control/mail          the mail the server has sent: [{"to", "nick", "purpose", "code"}]
+//   POST /__control/role          {"nick", "role"}: the account's role as its number; 404 for no account
+//   POST /__control/starter-maps  {"kind": "tutorial" | "easy" | "hard", "maps": [[trackname, mapper], ...]}
 // Answers are JSON; a bad request gets 400 with the reason, an unknown connection 404.
 #include "server/GameServer.h"
 
@@ -172,6 +175,50 @@ void AddControlRoutes(GameServer& server) {
                    pj::Read(body, "stall", stall);
                    faults.stall = StallFromText(stall);
                    server.SetFaults(std::move(faults));
+                   return Ok();
+               }));
+
+    if (!server.servesGame()) return;  // the routes below reach into the game
+
+    routes.Add("/__control/mail", HttpSyncHandler([&server](const HttpRequest&) {
+                   Json all = Json::array();
+                   for (const auto& mail : server.game().mailbox().sent()) {
+                       Json item = Json::object();
+                       item["to"] = mail.to;
+                       item["nick"] = mail.nick;
+                       item["purpose"] = mail.purpose;
+                       item["code"] = mail.code;
+                       all.push_back(std::move(item));
+                   }
+                   return HttpResponse::JsonBody(all);
+               }));
+
+    routes.Add("/__control/role", WithBody([&server](const Json& body) {
+                   std::string nick;
+                   int32_t role = -1;
+                   if (!pj::Read(body, "nick", nick)) throw pj::JsonError("'nick' is missing");
+                   if (!pj::Read(body, "role", role) || role < 0 || role > 2)
+                       throw pj::JsonError("'role' should be 0, 1 or 2");
+                   if (!server.game().SetRole(nick, AccountRole(role)))
+                       return HttpResponse::Text("No account with that nick", 404);
+                   return Ok();
+               }));
+
+    routes.Add("/__control/starter-maps", WithBody([&server](const Json& body) {
+                   std::string kind;
+                   pj::Read(body, "kind", kind);
+                   if (kind != "tutorial" && kind != "easy" && kind != "hard")
+                       throw pj::JsonError("'kind' should be \"tutorial\", \"easy\" or \"hard\"");
+                   std::vector<std::pair<std::string, std::string>> maps;
+                   const Json* list = pj::FindMember(body, "maps");
+                   if (list && list->is_array()) {
+                       for (const auto& map : *list) {
+                           if (!map.is_array() || map.size() != 2 || !map[0].is_string() || !map[1].is_string())
+                               throw pj::JsonError("each map should be [trackname, mapper]");
+                           maps.emplace_back(map[0].get<std::string>(), map[1].get<std::string>());
+                       }
+                   }
+                   server.game().SetStarterMaps(kind, maps);
                    return Ok();
                }));
 }

@@ -2,6 +2,7 @@
 
 #include "server/Network.h"
 #include "server/ServerData.h"
+#include "server/maps/MapsCatalogue.h"
 #include "server/maps/MapsRoutes.h"
 
 namespace gameserver {
@@ -9,15 +10,34 @@ namespace gameserver {
 GameServer::GameServer(ServerOptions options)
     : options_(std::move(options)), store_(OpenServerStore(options_.dataPath)), hub_(methods_, options_.timings) {
     hub_.SetLogging(options_.callLog);
+    if (options_.serveGame) {
+        game_ = std::make_unique<GameDomain>(hub_, methods_, *store_, options_.game);
+        hub_.SetClosedListener([game = game_.get()](const std::string& id, const std::optional<std::string>& account) {
+            game->ConnectionClosed(id, account);
+        });
+        // Plays earn points on the maps the maps database approved; avatars are the uploaded ones.
+        auto catalogue = std::make_shared<maps::MapsCatalogue>(*store_);
+        game_->SetApprovalCheck([catalogue](const std::string& trackname, const std::string& mapper) {
+            auto map = catalogue->Map(trackname, mapper);
+            return map && map->value("IsApproved", false);
+        });
+        game_->SetAvatarSource([catalogue](const std::string& nick) {
+            return catalogue->Picture(nick, maps::PictureKind::Avatar).value_or(std::vector<uint8_t>{});
+        });
+    }
     AddGameEndpointStubs(routes_);
     maps::AddMapsRoutes(*this);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+    Stop();
+    hub_.SetClosedListener(nullptr);
+}
 
 void GameServer::Start() {
     if (network_) return;
+    if (game_) game_->Resume();
     auto network = std::make_unique<Network>(hub_, routes_, kHubPath);
     network->Start(options_.host, options_.port);
     Network* raw = network.get();
@@ -30,9 +50,16 @@ void GameServer::Start() {
 
 void GameServer::Stop() {
     if (!network_) return;
+    // The work under way answers its calls while the sockets are still there.
+    if (game_) game_->Drain();
     network_->Stop();
     hub_.SetExecutor(nullptr, nullptr);
     network_.reset();
+}
+
+GameDomain& GameServer::game() {
+    if (!game_) throw std::logic_error("this server does not serve the game");
+    return *game_;
 }
 
 bool GameServer::running() const { return network_ != nullptr; }

@@ -16,6 +16,7 @@
 #include "server/HubMethods.h"
 #include "server/HttpRoutes.h"
 #include "server/db/Store.h"
+#include "server/domain/GameDomain.h"
 
 namespace gameserver {
 
@@ -32,6 +33,11 @@ struct ServerOptions {
     // The server's data folder, which holds its database (see ServerData.h). Empty: a database in
     // memory that ends with the server.
     std::string dataPath;
+    // The game behind the hub methods: password cost, worker threads, the shop's table.
+    DomainOptions game;
+    // False: the hub's game methods are not served at all (unknown to the hub), for tests of a
+    // client that answer its calls themselves through the test control.
+    bool serveGame = true;
 };
 
 class GameServer {
@@ -60,6 +66,10 @@ public:
     Hub& hub() { return hub_; }
     // The server's database, open from construction to destruction (across Stop and Start).
     db::Store& store() { return *store_; }
+    // The game behind the hub; only with ServerOptions::serveGame (throws std::logic_error
+    // otherwise).
+    GameDomain& game();
+    bool servesGame() const { return game_ != nullptr; }
 
     // --- test control; every call is safe from any thread except the network thread's handlers,
     // which use hub() directly.
@@ -101,6 +111,7 @@ private:
     HubMethods methods_;
     HttpRoutes routes_;
     Hub hub_;
+    std::unique_ptr<GameDomain> game_;
     std::unique_ptr<Network> network_;
 };
 

@@ -134,8 +134,10 @@ Hub::Admission Hub::AdmitSocket(const std::string& token) {
 }
 
 void Hub::Closed(HubConnection& connection) {
-    connections_.erase(connection.id());
-    tokenOfConnection_.erase(connection.id());
+    std::string id = connection.id();
+    bool known = connections_.erase(id) > 0;
+    tokenOfConnection_.erase(id);
+    if (known && closedListener_) closedListener_(id, connection.account());
 }
 
 void Hub::SocketEnded(const std::string& connectionId, int status) {

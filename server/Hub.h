@@ -98,6 +98,10 @@ public:
     // A WebSocket upgrade to the hub with the query id (empty when the client skipped negotiation).
     Admission AdmitSocket(const std::string& id);
     void Closed(HubConnection& connection);
+    // Told (on the network thread) of every connection that has gone, with its account.
+    using ClosedListener =
+        std::function<void(const std::string& connectionId, const std::optional<std::string>& account)>;
+    void SetClosedListener(ClosedListener listener) { closedListener_ = std::move(listener); }
     // The socket under `connectionId` has ended; kept with the call log.
     void SocketEnded(const std::string& connectionId, int status);
 
@@ -165,6 +169,7 @@ private:
     Executor post_;
     std::function<bool()> onNetworkThread_;
     bool logging_ = true;
+    ClosedListener closedListener_;
 
     // network thread only
     std::map<std::string, std::string> pendingTokens_;                   // connection token -> connection id

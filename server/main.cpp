@@ -33,6 +33,8 @@ Options:
   --keep-alive MS         ping interval of the hub when it has sent nothing (default 15000)
   --client-timeout MS     close a hub connection that sent nothing this long (default 30000)
   --handshake-timeout MS  close a hub connection without handshake this long (default 15000)
+  --set-role NICK ROLE    give the account NICK the role ROLE (player, moderator or developer)
+                          in the data folder's database and exit
   --publish FILE.krz      add the map archive to the database (or replace the one of the same
                           track and mapper) and exit; may be given more than once
   --approved              with --publish: the maps are approved
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     options.dataPath = gameserver::DefaultDataFolder();
     std::string game;
     std::vector<std::string> gameArguments;
+    std::string roleNick;
+    int roleValue = -1;
     std::vector<std::string> publish;
     bool approved = false;
     bool demoContent = true;
@@ -107,6 +111,19 @@ int main(int argc, char** argv) {
                 std::cerr << "korvane-server: bad milliseconds " << text << " for " << arg << "\n";
                 return 2;
             }
+        } else if (arg == "--set-role") {
+            roleNick = value();
+            std::string role = value();
+            if (role == "player")
+                roleValue = 0;
+            else if (role == "moderator")
+                roleValue = 1;
+            else if (role == "developer")
+                roleValue = 2;
+            else {
+                std::cerr << "korvane-server: unknown role " << role << " (player, moderator or developer)\n";
+                return 2;
+            }
         } else if (arg == "--publish") {
             publish.emplace_back(value());
         } else if (arg == "--approved") {
@@ -142,6 +159,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::GameServer& server = *made;
+    if (roleValue >= 0) {
+        if (!server.game().SetRole(roleNick, gameserver::AccountRole(roleValue))) {
+            std::cerr << "korvane-server: there is no account " << roleNick << "\n";
+            return 1;
+        }
+        std::cout << roleNick << " is a "
+                  << (roleValue == 0   ? "player"
+                      : roleValue == 1 ? "moderator"
+                                       : "developer")
+                  << " now" << std::endl;
+        return 0;
+    }
     gameserver::maps::MapsCatalogue catalogue(server.store());
     if (!publish.empty()) {
         int failed = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Neighbours of the playing scene that grow later: the finish handler, live beats and the tutorial
+// Neighbours of the playing scene that grow later: the finish handler and the tutorial
 // director. Each offers the calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
@@ -19,10 +19,4 @@ public:
 class MapTutorial : public engine::Component {
 public:
     void StartTutorial() {}
-};
-
-// The live beat generator of own audio files.
-class BeatsAnalyzer : public engine::Component {
-public:
-    void AnalyzerUpdate() {}
 };

@@ -112,6 +112,13 @@ public:
 class SettingsMenuModel : public SettingsGroupModel {
 public:
     bool TwoColumnList = true;
+    // The folder the own music scan walks; empty for the platform's music folder. Not one of the
+    // listed options: the settings screen and the file carry only bools and numbers.
+    std::string MusicFolder;
+    std::string ScanRoot() const { return MusicFolder.empty() ? DefaultMusicFolder() : MusicFolder; }
+    // The phone's shared storage; on the desktop the user's music folder (XDG_MUSIC_DIR from the
+    // user-dirs file, else ~/Music).
+    static std::string DefaultMusicFolder();
     const std::vector<PropertyInfo>& Properties() const override;
 };
 

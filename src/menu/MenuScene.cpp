@@ -12,8 +12,12 @@
 #include "kit/Grids.h"
 #include "maps/MapsDownloadQueue.h"
 #include "maps/ProjectManager.h"
+#include "maps/SceneloadParameters.h"
+#include "maps/DatabaseManager.h"
 #include "maps/SettingsManager.h"
 #include "menu/MainScreen.h"
+#include "menu/audio/MenuMusic.h"
+#include "menu/own/OwnMusicPage.h"
 #include "menu/MenuHooks.h"
 #include "menu/MenuScript_v2.h"
 #include "menu/MenuStyle.h"
@@ -189,9 +193,30 @@ void BuildMenuScene(const engine::Scene&) {
     lists.authorBack->onClick.AddListener(back);
     lists.ownBack->onClick.AddListener(back);
 
-    // ---- The own music page, the menu music and its spectrum displays: their builders go here,
-    // with the own page's tools in `lists.ownTools` and the spectrum behind the stage in
-    // `main.spectrumSlot`.
+    // ---- The own music page, the menu music and its spectrum displays. The own page's list is
+    // the own-music page's: the lists' own refresh loads the groups through it, and a tapped
+    // track starts at once with the own-audio-file preset. The music's strip lies behind the
+    // main screen; its title sits under the coins.
+    using DatabaseManagement::DatabaseManager;
+    InGame::UI::Overlays::OwnMusicPage own =
+        InGame::UI::Overlays::BuildOwnMusicPage(lists.ownBody, &DatabaseManager::container());
+    MenuHooks::loadOwnMusic = [ui = Ref<InGame::UI::Overlays::OwnMusicUI>(own.ui)](std::function<void()> done) {
+        if (ui)
+            ui->OnOwnBtnClicked(std::move(done));
+        else if (done)
+            done();
+    };
+    own.list->onPick = [controller = Ref<SceneController>(controller)](
+                           std::shared_ptr<InGame::Models::OwnMapsData> group) {
+        if (!controller || !group) return;
+        controller->LoadScene(
+            SceneloadParameters::OwnMusicPreset(std::make_shared<InGame::Models::OwnMapData>(*group), {}));
+    };
+    MenuMusicParts musicParts = AddMenuMusic(main.spectrumSlot, music);
+    if (musicParts.title) {
+        musicParts.title->alignment = TextAnchor::MiddleRight;
+        style::Anchored(musicParts.title, {0.4f, 1}, {1, 1}, {0, -190}, {-kSpace6, -130});
+    }
     // ----
 
     // The connection wrapper with the account session.

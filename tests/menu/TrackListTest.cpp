@@ -113,8 +113,11 @@ TEST_F(TrackListTest, ApprovedDownloadedAndOwnListsLoadFromTheirSources) {
     EXPECT_EQ(DatabaseManager::container().DownloadedGroups[0]->MappersNicks,
               (std::vector<std::string>{"Kestrel", "Mira"}));
 
+    // The own list loads through the own-music page, which shows it.
     ASSERT_TRUE(Drawn([&] { list->RefreshOwnList(0); }));
-    EXPECT_EQ(RowNames(ListType::Own), (std::vector<std::string>{"Garage Demo"}));
+    ASSERT_EQ(list->GetData().size(), 1u);
+    EXPECT_EQ(list->GetData()[0]->Name, "Garage Demo");
+    EXPECT_EQ(list->stateText->text(), "") << "the own list's line is the own page's";
 }
 
 TEST_F(TrackListTest, ARowShowsItsGroupCoverCountsAndBadges) {

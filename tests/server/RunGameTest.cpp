@@ -215,8 +215,9 @@ TEST_F(RunGameTest, HelpNamesEveryOption) {
     std::size_t n = 0;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* option : {"--host", "--port", "--data", "--keep-alive", "--client-timeout", "--handshake-timeout",
-                               "--control", "--run-game", "--publish", "--approved", "--no-demo-content", "--help"})
+    for (const char* option :
+         {"--host", "--port", "--data", "--keep-alive", "--client-timeout", "--handshake-timeout", "--set-role",
+          "--control", "--run-game", "--publish", "--approved", "--no-demo-content", "--help"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
 }
 

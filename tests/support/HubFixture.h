@@ -26,7 +26,10 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        server = std::make_unique<gameserver::GameServer>();
+        // The tests answer the game's calls themselves, through the test control.
+        gameserver::ServerOptions options;
+        options.serveGame = false;
+        server = std::make_unique<gameserver::GameServer>(options);
         server->Start();
         InGame::Multiplayer::NetConfigurationModel config;
         config.ServerType = GameNet::NetCore::ConnectionType::Local;

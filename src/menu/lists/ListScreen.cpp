@@ -546,15 +546,9 @@ ListPages BuildListPages(Transform* parent, GameObject* controller) {
     RectOf(own)->StretchToParent();
     pages.ownPage = own;
     pages.ownBack = HeaderWithBack(own, Localization::Get("Menu.OwnMusic"), icons::kFavorite);
-    GameObject* ownTools = CreateUiObject("Tools", own->transform());
-    Anchored(ownTools, {0, 1}, {1, 1}, {kSpace4, -kHeaderHeight}, {-kSpace4, 0});
-    pages.ownTools = ownTools->transform();
     GameObject* ownBody = CreateUiObject("Body", own->transform());
-    Anchored(ownBody, {0, 0}, {1, 1}, {kSpace6, kPagerHeight + kSpace2}, {-kSpace6, -(kHeaderHeight + kSpace2)});
-    ListView("OwnView", ownBody->transform(), &content);
-    list->content_own = content;
-    list->stateOwnText = StatusLine("State", ownBody->transform());
-    pager->pageButtonsOwnContent = PageBar("PageBar", own->transform(), pager);
+    Anchored(ownBody, {0, 0}, {1, 1}, {0, 0}, {0, -kHeaderHeight});
+    pages.ownBody = ownBody->transform();
 
     author->SetActive(false);
     own->SetActive(false);

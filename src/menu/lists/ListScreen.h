@@ -15,8 +15,8 @@ struct ListPages {
     engine::GameObject* ownPage = nullptr;
     engine::ui::Button* authorBack = nullptr;
     engine::ui::Button* ownBack = nullptr;
-    // Where the own-music page's own pieces go (its folder button and header tools).
-    engine::Transform* ownTools = nullptr;
+    // Where the own-music page goes: below the own page's header.
+    engine::Transform* ownBody = nullptr;
 };
 
 // A row of a map list: cover, texts, counts, likes slider and badges (a GroupPresenter).
