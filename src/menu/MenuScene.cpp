@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Icons.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/OrientationLayout.h"
 #include "engine/ui/ThemedControls.h"
 #include "kit/Grids.h"
 #include "maps/MapsDownloadQueue.h"
@@ -121,6 +122,20 @@ UiAnimator* BottomButtons(Transform* slot) {
     return animator;
 }
 
+// The song's title keeps clear of the bottom buttons and the server message: above the buttons
+// in landscape, above the message in portrait.
+class MusicTitlePlace : public OrientationLayout {
+public:
+    Ref<RectTransform> title;
+    void OnResolutionChange(bool isVertical) override {
+        if (!title) return;
+        if (isVertical)
+            style::Anchored(title->gameObject(), {0, 0}, {1, 0}, {kSpace6, 290}, {-kSpace6, 340});
+        else
+            style::Anchored(title->gameObject(), {0.6f, 0}, {1, 0}, {kSpace4, 170}, {-kSpace8, 220});
+    }
+};
+
 }  // namespace
 
 MenuRefs Current() { return Refs(); }
@@ -206,8 +221,8 @@ void BuildMenuScene(const engine::Scene&) {
         else if (done)
             done();
     };
-    own.list->onPick = [controller = Ref<SceneController>(controller)](
-                           std::shared_ptr<InGame::Models::OwnMapsData> group) {
+    own.list->onPick = [controller =
+                            Ref<SceneController>(controller)](std::shared_ptr<InGame::Models::OwnMapsData> group) {
         if (!controller || !group) return;
         controller->LoadScene(
             SceneloadParameters::OwnMusicPreset(std::make_shared<InGame::Models::OwnMapData>(*group), {}));
@@ -215,7 +230,7 @@ void BuildMenuScene(const engine::Scene&) {
     MenuMusicParts musicParts = AddMenuMusic(main.spectrumSlot, music);
     if (musicParts.title) {
         musicParts.title->alignment = TextAnchor::MiddleRight;
-        style::Anchored(musicParts.title, {0.4f, 1}, {1, 1}, {0, -190}, {-kSpace6, -130});
+        main.root->AddComponent<MusicTitlePlace>()->title = RectOf(musicParts.title);
     }
     // ----
 
