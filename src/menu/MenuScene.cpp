@@ -227,7 +227,12 @@ void BuildMenuScene(const engine::Scene&) {
         controller->LoadScene(
             SceneloadParameters::OwnMusicPreset(std::make_shared<InGame::Models::OwnMapData>(*group), {}));
     };
-    MenuMusicParts musicParts = AddMenuMusic(main.spectrumSlot, music);
+    // The strip lies on the canvas, behind the main screen, so the music goes on while a list page
+    // covers it.
+    int stripAt = canvas->transform()->childCount();
+    MenuMusicParts musicParts = AddMenuMusic(canvas->transform(), music);
+    for (int i = canvas->transform()->childCount() - 1; i >= stripAt; --i)
+        canvas->transform()->GetChild(i)->SetSiblingIndex(main.root->transform()->GetSiblingIndex());
     if (musicParts.title) {
         musicParts.title->alignment = TextAnchor::MiddleRight;
         main.root->AddComponent<MusicTitlePlace>()->title = RectOf(musicParts.title);

@@ -206,6 +206,8 @@ Button* HeaderWithBack(GameObject* page, const std::string& title, char32_t icon
     Button* back =
         controls::IconButton("Back", header->transform(), icons::kArrowBack, 96, controls::ButtonKind::Ghost);
     Pinned(back, {0, 0.5f});
+    // The own music page carries its own title.
+    if (title.empty()) return back;
     Text* i = controls::Icon("TitleIcon", header->transform(), icon, 56, kAccent);
     Pinned(i, {0, 0.5f}, {96 + kSpace3, 0});
     Text* t = controls::ThemedText("Title", header->transform(), title, TextRole::Title, kText);
@@ -545,7 +547,7 @@ ListPages BuildListPages(Transform* parent, GameObject* controller) {
     GameObject* own = CreateUiObject("OwnPage", parent);
     RectOf(own)->StretchToParent();
     pages.ownPage = own;
-    pages.ownBack = HeaderWithBack(own, Localization::Get("Menu.OwnMusic"), icons::kFavorite);
+    pages.ownBack = HeaderWithBack(own, "", icons::kFavorite);
     GameObject* ownBody = CreateUiObject("Body", own->transform());
     Anchored(ownBody, {0, 0}, {1, 1}, {0, 0}, {0, -kHeaderHeight});
     pages.ownBody = ownBody->transform();
