@@ -178,6 +178,18 @@ TEST_F(MenuControllerTest, UnlockingAStageTakesItsPriceOnlyWhenTheCoinsSuffice) 
     EXPECT_FALSE(AdvancedSaveManager::prefs().mapUnlocked3);
 }
 
+TEST_F(MenuControllerTest, LinksOpenTheServersBuildsPageAndTheMarkerOfTheEditorWindowIsKept) {
+    MakeFolders();
+    auto refs = OpenMenu();
+    refs.menu->OpenWebsite();
+    EXPECT_EQ(Application::lastOpenedURL(), server->baseUrl() + "/Builds");
+    refs.menu->OpenUrl("https://example.org/help");
+    EXPECT_EQ(Application::lastOpenedURL(), "https://example.org/help");
+    refs.menu->CloseEditorAvailableForever();
+    AdvancedSaveManager::ResetForTests();
+    EXPECT_TRUE(AdvancedSaveManager::prefs().showedEditorAvailableWindow);
+}
+
 TEST_F(MenuControllerTest, AGuestUnlocksNothingAndTheStageButtonFollowsTheLocks) {
     MakeFolders();
     auto refs = OpenMenu();

@@ -122,6 +122,26 @@ TEST_F(MenuWrapperTest, AConnectionMadeAgainInAnotherSceneLogsInAgainBackInTheMe
     EXPECT_EQ(calls.back().arguments[0], "Kestrel");
 }
 
+TEST_F(MenuWrapperTest, ALoggedInPlayerReportsPlayTimeAndSeesTheBottomButtons) {
+    OpenMenu();
+    ASSERT_TRUE(FramesUntil([&] { return Connections() == 1; }));
+    auto account = std::make_shared<KorvaneServer::Multiplayer::Accounts::AccountData>();
+    account->Nick = "Kestrel";
+    GameNet::Payload::Account = account;
+    Wrapper* w = menu::Current().wrapper.get();
+    NetCore::OnLogIn.Invoke();
+    EXPECT_EQ(w->bottomButtonsAnim->currentState(), "Show");
+    // Half a minute of menu frames: one report of 30 seconds.
+    Step(31 * 60);
+    ASSERT_TRUE(server->WaitForCall("Accounts_UpdateInGameTime"));
+    auto calls = server->calls();
+    auto call =
+        std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.target == "Accounts_UpdateInGameTime"; });
+    EXPECT_EQ(call->arguments, (platform::json::Json::array({"Kestrel", 30})));
+    NetCore::OnLogOut.Invoke();
+    EXPECT_EQ(w->bottomButtonsAnim->currentState(), "Hide");
+}
+
 class NetconfigTest : public testing_support::EngineTest {};
 
 TEST_F(NetconfigTest, MissingPartialAndMalformedFilesGiveTheDefaultsWhereTheyLackAValue) {
