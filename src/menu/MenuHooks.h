@@ -7,6 +7,8 @@
 #include <string>
 
 #include "maps/MapCatalogue.h"
+#include "maps/Project.h"
+#include "maps/TestRequest.h"
 
 class MenuScript_v2;
 
@@ -17,10 +19,9 @@ struct MenuHooks {
     static inline std::function<void(std::shared_ptr<InGame::Models::MapsData>)> openMapPage;
     // The tutorial offer's overlay, shown when a data folder was missing at start.
     static inline std::function<void()> showTutorialOffer;
-    // The editor hand-over: its menu reference and its two sources polled every frame.
-    static inline std::function<void(MenuScript_v2*)> setEditorMenu;
-    static inline std::function<void()> checkEditorUpdates;
-    static inline std::function<void()> checkModerationUpdates;
+    // The map page's moderation view for the editor hand-over, and whether the page is open.
+    static inline std::function<void(const Testing::TestRequest&, const Project&)> openModeration;
+    static inline std::function<bool()> isMapPageOpen;
     // The settings screen's watch on an option (its name and what runs on every change).
     static inline std::function<void(const std::string&, std::function<void(bool)>)> watchSetting;
     // The game-services achievements facility: 100 % progress of an id; false when it failed.

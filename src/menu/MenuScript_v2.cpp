@@ -82,9 +82,8 @@ namespace menu {
 void MenuHooks::ResetForTests() {
     openMapPage = nullptr;
     showTutorialOffer = nullptr;
-    setEditorMenu = nullptr;
-    checkEditorUpdates = nullptr;
-    checkModerationUpdates = nullptr;
+    openModeration = nullptr;
+    isMapPageOpen = nullptr;
     watchSetting = nullptr;
     reportAchievement = nullptr;
     refreshLobbyList = nullptr;
@@ -174,7 +173,7 @@ void MenuScript_v2::Start() {
                 }
         });
 
-    if (MenuHooks::setEditorMenu) MenuHooks::setEditorMenu(this);
+    Testing::TestManager::Setup(this);
 
     if (TrackListUI* list = trackListUI()) list->RefreshDownloadedList(-1);
 
@@ -204,8 +203,16 @@ void MenuScript_v2::Start() {
 }
 
 void MenuScript_v2::Update() {
-    if (MenuHooks::checkEditorUpdates) MenuHooks::checkEditorUpdates();
-    if (MenuHooks::checkModerationUpdates) MenuHooks::checkModerationUpdates();
+    Testing::TestManager::CheckUpdates();
+    Testing::TestManager::CheckModerationUpdates();
+}
+
+bool MenuScript_v2::IsMapPageOpen() const {
+    return !MenuHooks::openModeration || (MenuHooks::isMapPageOpen && MenuHooks::isMapPageOpen());
+}
+
+void MenuScript_v2::OpenModeration(const Testing::TestRequest& request, const Project& project) {
+    if (MenuHooks::openModeration) MenuHooks::openModeration(request, project);
 }
 
 void MenuScript_v2::Configuration() {

@@ -21,10 +21,11 @@
 #include "kit/Grids.h"
 #include "kit/Wrappers.h"
 #include "maps/MapCatalogue.h"
+#include "scenes/TestManager.h"
 
 class TrackListUI;
 
-class MenuScript_v2 : public engine::Component {
+class MenuScript_v2 : public engine::Component, public Testing::ModerationMenu {
 public:
     engine::Ref<engine::GameObject> debugConsole;
     std::vector<engine::Ref<engine::ui::Text>> coinsTexts;
@@ -72,6 +73,11 @@ public:
     void OpenWebsite();
     void OpenUrl(const std::string& url);
     void OnServerMsgClicked();
+
+    // The editor hand-over's view of the map page. Until the map page is there a moderation
+    // request waits in its file.
+    bool IsMapPageOpen() const override;
+    void OpenModeration(const Testing::TestRequest& request, const Project& project) override;
 
     // Whether the server's version is newer. A part that is missing counts as 0; nothing when a
     // part is no whole number.
