@@ -123,14 +123,15 @@ UiAnimator* BottomButtons(Transform* slot) {
 }
 
 // The song's title keeps clear of the bottom buttons and the server message: above the buttons
-// in landscape, above the message in portrait.
+// in landscape; in portrait, where the play column fills the screen down to the message, it sits
+// at the right of the tagline.
 class MusicTitlePlace : public OrientationLayout {
 public:
     Ref<RectTransform> title;
     void OnResolutionChange(bool isVertical) override {
         if (!title) return;
         if (isVertical)
-            style::Anchored(title->gameObject(), {0, 0}, {1, 0}, {kSpace6, 290}, {-kSpace6, 340});
+            style::Anchored(title->gameObject(), {0.45f, 1}, {1, 1}, {0, -330}, {-kSpace6, -262});
         else
             style::Anchored(title->gameObject(), {0.6f, 0}, {1, 0}, {kSpace4, 170}, {-kSpace8, 220});
     }
@@ -235,6 +236,8 @@ void BuildMenuScene(const engine::Scene&) {
         canvas->transform()->GetChild(i)->SetSiblingIndex(main.root->transform()->GetSiblingIndex());
     if (musicParts.title) {
         musicParts.title->alignment = TextAnchor::MiddleRight;
+        // Placed against the whole screen, drawn over the strip's line.
+        musicParts.title->transform()->SetParent(main.root->transform(), false);
         main.root->AddComponent<MusicTitlePlace>()->title = RectOf(musicParts.title);
     }
     // ----

@@ -13,6 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/StaticServices.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Animation.h"
 #include "maps/MapsDownloadQueue.h"
@@ -141,6 +142,23 @@ struct LocalServer {
     }
 };
 
+// The shot's server stays up until the shot has been drawn: a server that stopped when its setup
+// returned would drop the hub connection under the last frames and put its banner on every shot.
+// The gallery's reset after the shot stops it.
+std::unique_ptr<LocalServer>& HeldServer() {
+    static std::unique_ptr<LocalServer> server;
+    return server;
+}
+
+const StaticServices::Registration heldServer("gallery menu server", StaticServices::Stage::Game,
+                                              [] { HeldServer().reset(); });
+
+LocalServer& Serve(int maps = static_cast<int>(std::size(kMaps))) {
+    HeldServer().reset();
+    HeldServer() = std::make_unique<LocalServer>(maps);
+    return *HeldServer();
+}
+
 void PointAt(const gallery::Stage& stage, const std::string& url) {
     std::ofstream(stage.dataPath() + "/netconfig.json") << "{\"ServerType\": 1, \"ServerUrl\": \"" << url << "\"}";
 }
@@ -187,7 +205,7 @@ void OpenMaps(gallery::Stage& stage, const menu::MenuRefs& refs, void (PageContr
 }
 
 const gallery::Registration mainScreen{"menu", [](gallery::Stage& stage) {
-                                           LocalServer local;
+                                           LocalServer& local = Serve();
                                            PointAt(stage, local.server->baseUrl());
                                            LogIn(1840);
                                            menu::MenuRefs refs = OpenMenu(stage);
@@ -200,7 +218,7 @@ const gallery::Registration mainScreen{"menu", [](gallery::Stage& stage) {
 
 const gallery::Registration update{
     "menu-update", [](gallery::Stage& stage) {
-        LocalServer local;
+        LocalServer& local = Serve();
         local.catalogue->SetText("game_version", "9.4.1");
         local.catalogue->SetText("message", "Warning|Servers restart tonight at 03:00 UTC for about ten minutes.");
         PointAt(stage, local.server->baseUrl());
@@ -210,21 +228,21 @@ const gallery::Registration update{
     }};
 
 const gallery::Registration allMaps{"menu-maps", [](gallery::Stage& stage) {
-                                        LocalServer local;
+                                        LocalServer& local = Serve();
                                         PointAt(stage, local.server->baseUrl());
                                         menu::MenuRefs refs = OpenMenu(stage);
                                         OpenMaps(stage, refs, &PageController::ShowScrollViewAuthor);
                                     }};
 
 const gallery::Registration approved{"menu-maps-approved", [](gallery::Stage& stage) {
-                                         LocalServer local;
+                                         LocalServer& local = Serve();
                                          PointAt(stage, local.server->baseUrl());
                                          menu::MenuRefs refs = OpenMenu(stage);
                                          OpenMaps(stage, refs, &PageController::ShowScrollViewApproved);
                                      }};
 
 const gallery::Registration secondPage{"menu-maps-page2", [](gallery::Stage& stage) {
-                                           LocalServer local;
+                                           LocalServer& local = Serve();
                                            PointAt(stage, local.server->baseUrl());
                                            menu::MenuRefs refs = OpenMenu(stage);
                                            OpenMaps(stage, refs, &PageController::ShowScrollViewAuthor);
@@ -235,7 +253,7 @@ const gallery::Registration secondPage{"menu-maps-page2", [](gallery::Stage& sta
                                        }};
 
 const gallery::Registration empty{"menu-maps-empty", [](gallery::Stage& stage) {
-                                      LocalServer local(0);
+                                      LocalServer& local = Serve(0);
                                       PointAt(stage, local.server->baseUrl());
                                       menu::MenuRefs refs = OpenMenu(stage);
                                       OpenMaps(stage, refs, &PageController::ShowScrollViewDownloaded);
@@ -264,7 +282,7 @@ const gallery::Registration failing{
     }};
 
 const gallery::Registration searchOptions{"menu-search", [](gallery::Stage& stage) {
-                                              LocalServer local;
+                                              LocalServer& local = Serve();
                                               PointAt(stage, local.server->baseUrl());
                                               menu::MenuRefs refs = OpenMenu(stage);
                                               OpenMaps(stage, refs, &PageController::ShowScrollViewAuthor);
@@ -276,7 +294,7 @@ const gallery::Registration searchOptions{"menu-search", [](gallery::Stage& stag
 
 const gallery::Registration queue{
     "menu-queue", [](gallery::Stage& stage) {
-        LocalServer local;
+        LocalServer& local = Serve();
         PointAt(stage, local.server->baseUrl());
         menu::MenuRefs refs = OpenMenu(stage);
         OpenMaps(stage, refs, &PageController::ShowScrollViewAuthor);
@@ -295,7 +313,7 @@ const gallery::Registration queue{
     }};
 
 void Banner(gallery::Stage& stage, const std::function<void(MultiplayerMenuWrapper*)>& show) {
-    LocalServer local;
+    LocalServer& local = Serve();
     PointAt(stage, local.server->baseUrl());
     menu::MenuRefs refs = OpenMenu(stage);
     Wait(stage, 0.8);
