@@ -1,20 +1,14 @@
 #pragma once
-// Neighbours of the playing scene that grow later: the finish handler, live beats and the tutorial
-// director. Each offers the calls the scene makes and does nothing yet.
+// Neighbours of the playing scene that grow later: live beats and the tutorial director. Each
+// offers the calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "gameplay/CheatEngine.h"
+#include "gameplay/FinishHandler.h"
 #include "gameplay/ModsBar.h"
 #include "gameplay/PlayDisplay.h"
-
-class FinishHandler : public engine::Component {
-public:
-    static inline engine::Ref<FinishHandler> instance;
-    void Awake() override { instance = this; }
-    void CheckLevelFinish() {}
-};
 
 class MapTutorial : public engine::Component {
 public:
