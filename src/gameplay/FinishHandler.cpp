@@ -75,7 +75,7 @@ void FinishHandler::CheckLevelFinish() {
     if (!clip || clip->length() <= 0) return;
     float p = Progress(audioTime, clip->length());
     if (g->trackTimeSlider) g->trackTimeSlider->SetValueWithoutNotify(p);
-    if (g->trackTextSliderText) g->trackTextSliderText->SetText(platform::text::OneDecimalAtMost(p) + "%");
+    if (g->trackTextSliderText) g->trackTextSliderText->SetText(ProgressText(p));
 }
 
 bool FinishHandler::FinishConditions() const {
@@ -143,7 +143,7 @@ void FinishHandler::HandleFinishUI(const ReplayData& replay) {
     Show(finishOverlay, true);
     if (g->trackText) g->trackText->gameObject()->SetActive(false);
     if (g->trackTimeSlider) g->trackTimeSlider->SetValueWithoutNotify(100);
-    if (g->trackTextSliderText) g->trackTextSliderText->SetText("100%");
+    if (g->trackTextSliderText) g->trackTextSliderText->SetText(ProgressText(100));
 
     if (coverImage) {
         std::string path;
@@ -340,6 +340,8 @@ float FinishHandler::Progress(float musicTime, float clipLength) {
     // The default rounding mode takes halves to the even neighbour.
     return std::nearbyint(p) / 10.0f;
 }
+
+std::string FinishHandler::ProgressText(float progress) { return platform::text::OneDecimalAtMost(progress) + "%"; }
 
 int FinishHandler::CoinsAward(float score, float maxCombo, float scoreMultiplier) {
     float coins = score * 0.0625f * maxCombo * 0.5f * scoreMultiplier;

@@ -91,6 +91,8 @@ public:
     // --- the rules of the screen's numbers
     // The progress in percent, to one decimal: halves go to the even tenth; 100 at and past the end.
     static float Progress(float musicTime, float clipLength);
+    // The progress with "%" and one decimal at most: "0%", "6.2%", "100%".
+    static std::string ProgressText(float progress);
     // The coins of a signed-in player's finish: the whole number nearest to score × 0.0625 ×
     // highest combo multiplier × 0.5 × score multiplier (halves to the even neighbour).
     static int CoinsAward(float score, float maxCombo, float scoreMultiplier);
