@@ -266,8 +266,13 @@ std::string FinishHandler::TrackName() const {
 
 Task<void> FinishHandler::FinishServerActions(ReplayData replay) {
     Ref<FinishHandler> self(this);
+    bool graded = false;
     try {
-        if (Application::internetReachability() == NetworkReachability::NotReachable) co_return;
+        if (Application::internetReachability() == NetworkReachability::NotReachable) {
+            // Nothing goes out; the board says why it stays empty.
+            SetStatus("NoInternet");
+            co_return;
+        }
         GameManager* g = gm();
         if (!g) co_return;
         LoadType type = g->loadType();
@@ -312,6 +317,7 @@ Task<void> FinishHandler::FinishServerActions(ReplayData replay) {
         std::shared_ptr<Ranking::ReplaySendData> answer = co_await Account::SendReplay(replay);
         if (!self) co_return;
         if (!answer) throw std::runtime_error("the server answered the play with nothing");
+        graded = true;
         replay.Grade = answer->Grade;
         if (GameManager* now = gm(); now && now->scoringManager) now->scoringManager->Replay.Grade = answer->Grade;
         Show(uploadingText, false);
@@ -330,6 +336,10 @@ Task<void> FinishHandler::FinishServerActions(ReplayData replay) {
         if (leaderboard && replay.Map) co_await leaderboard.LoadLeaderboard(replay.Map->Trackname(), replay.Map->Nick);
     } catch (const std::exception& e) {
         Log::Error("game", std::string("The play's report stopped: ") + e.what());
+        if (!self) co_return;
+        // A sending text that never goes away would read as a report still under way.
+        Show(uploadingText, false);
+        SetStatus(graded ? "LeaderboardNotLoaded" : "ResultNotSent");
     }
 }
 

@@ -221,6 +221,38 @@ TEST_F(FinishReportTest, APracticePlayIsNotSent) {
     EXPECT_EQ(Payload::Account->Coins, coinsAtStart) << "no coins come back";
 }
 
+TEST_F(FinishReportTest, WithoutInternetNothingGoesOutAndTheBoardSaysWhy) {
+    Publish(Published::Approved);
+    SignIn("Kira");
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    Start({}, Map(true));
+    FinishAndWait([this] { return !Status().empty(); });
+    EXPECT_EQ(Status(), "No internet connection: the result is not sent");
+    Frames(30);
+    EXPECT_FALSE(Requested("/Database/"));
+    EXPECT_FALSE(Requested("/Account/OnMapPlayed"));
+    EXPECT_EQ(Calls("GetBestReplay"), 0);
+    EXPECT_EQ(Calls("SendReplay"), 0);
+    EXPECT_EQ(Payload::Account->Coins, coinsAtStart + static_cast<int>(std::nearbyint(replay().Score * 0.0625f * 0.5f)))
+        << "the local award still counts";
+    EXPECT_EQ(finish()->accuracyText->text(), "100%");
+}
+
+TEST_F(FinishReportTest, AReplayTheServerRefusesEndsInAStatusNotInSending) {
+    Publish(Published::Approved);
+    SignIn("Kira");
+    // The play names somebody else, so the server refuses it.
+    Payload::Account->Nick = "Kirb";
+    Start({}, Map(true));
+    FinishAndWait([this] { return !Status().empty(); });
+    EXPECT_EQ(Status(), "Your result could not be sent to the server");
+    EXPECT_EQ(Calls("SendReplay"), 1);
+    EXPECT_FALSE(finish()->uploadingText->gameObject()->activeSelf());
+    EXPECT_FALSE(finish()->rankAnimator->gameObject()->activeSelf()) << "no grade without an answer";
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "game", "The play's report stopped"));
+}
+
 struct UnrankedCase {
     FinishReportTest::Published published;
     const char* status;
