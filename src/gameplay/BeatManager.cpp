@@ -175,14 +175,17 @@ void BeatManager::CalculateField() {
 
 Routine BeatManager::IStartGame(bool isTutorial) {
     CalculateField();
-    if (gm->loadType() == SceneloadParameters::LoadType::AudioFile && spectrumAsource) spectrumAsource->Play();
     // The clock starts one field crossing (in music time) before the music's start time, so that
-    // it meets the music exactly when the music starts, whatever the pitch or the start time.
+    // it meets the music exactly when the music starts, whatever the pitch or the start time. An
+    // own audio file's analysis copy starts at the music's start time one analysis lead ahead of
+    // the clock (the analyser starts it), so its start phase lasts at least that lead.
+    float phase = fieldCrossTime;
+    if (OwnAudio() && gm->analyzer && gm->Pitch > 0) phase = std::max(phase, gm->analyzer->Lead() / gm->Pitch);
     startClockEnd_ = asource ? asource->time() : 0.0f;
-    startDue_ = Time::timeAsDouble() + fieldCrossTime;
-    virtualTime = previousTime_ = firstClock_ = startClockEnd_ - fieldCrossTime * gm->Pitch;
+    startDue_ = Time::timeAsDouble() + phase;
+    virtualTime = previousTime_ = firstClock_ = startClockEnd_ - phase * gm->Pitch;
     gm->IsGameStartingMap = true;
-    co_await WaitForSeconds{fieldCrossTime};
+    co_await WaitForSeconds{phase};
     if (!isTutorial && asource) asource->Play();
     gm->IsGameStartingMap = false;
     gm->IsGameStarted = true;
@@ -228,21 +231,27 @@ int BeatManager::ValidLane(BeatCubeClass& beat) {
 }
 
 void BeatManager::SpawnBeatCube(const BeatCubeClass& beat) {
+    if (beat.time < 0 && OwnAudio() && spectrumAsource && spectrumAsource->isPlaying()) {
+        SpawnLiveBeat(beat, spectrumAsource->time());
+        return;
+    }
     ownedBeats_.push_back(beat);
     BeatCubeClass* owned = &ownedBeats_.back();
     ValidSpeed(*owned);
-    float arrival = virtualTime + LeadTime(*owned);
-    // A live beat comes from the analysis copy, which runs ahead of the music: it is due when the
-    // music reaches the copy's present time. Where that is further off than the beat's lead (a
-    // faster pitch), it waits before it leaves the spawn depth.
-    if (owned->time < 0 && OwnAudio() && spectrumAsource && spectrumAsource->isPlaying()) {
-        float due = spectrumAsource->time() + clockOffset_;
-        if (due > arrival) {
-            heldBeats_.emplace_back(due, owned);
-            return;
-        }
-    }
-    Spawn(owned, arrival);
+    Spawn(owned, virtualTime + LeadTime(*owned));
+}
+
+void BeatManager::SpawnLiveBeat(const BeatCubeClass& beat, float heardAt) {
+    ownedBeats_.push_back(beat);
+    BeatCubeClass* owned = &ownedBeats_.back();
+    ValidSpeed(*owned);
+    // The analysis copy runs ahead of the music by at least a beat's lead, so the beat usually
+    // waits before it leaves the spawn depth; with less lead it starts nearer, still on time.
+    float due = heardAt + clockOffset_;
+    if (due - LeadTime(*owned) > virtualTime)
+        heldBeats_.emplace_back(due, owned);
+    else
+        Spawn(owned, due);
 }
 
 void BeatManager::SpawnHeldBeats() {

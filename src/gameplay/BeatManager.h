@@ -113,6 +113,9 @@ public:
     float GetNormalizedTime(const BeatCubeClass& cls) const;
     // Spawns a copy of a beat that was never pending (live beats, the tutorial).
     void SpawnBeatCube(const BeatCubeClass& beat);
+    // Spawns a copy of a live beat heard at `heardAt` in the analysis copy's music: it reaches the
+    // play area when the music reaches that time, waiting at the spawn depth until it can.
+    void SpawnLiveBeat(const BeatCubeClass& beat, float heardAt);
     void SpawnBeatCube(BeatCubeClass* beat);
     void CalculateField();
     int GetBestSpawnPoint(const BeatCubeClass& beat);

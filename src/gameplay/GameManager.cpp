@@ -16,6 +16,7 @@
 #include "gameplay/PlayHooks.h"
 #include "gameplay/hp/HPManager.h"
 #include "gameplay/ScoringManager.h"
+#include "maps/AdvancedSaveManager.h"
 #include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
 #include "scenes/SceneController.h"
@@ -84,7 +85,7 @@ void GameManager::Awake() {
     }
     mapData = load_->Map;
     if (!cam) cam = GetComponent<Camera>();
-    // The stage of the prefs' location is placed by the stage backgrounds once they exist.
+    InGame::Game::Stages::PlaceStage(scenes, AdvancedSaveManager::prefs().selectedMapId);
     if (load_->Type != LoadType::AudioFile && !PrepareProject(*load_)) {
         LoadThroughController(SceneloadParameters::GoToMenuPreset());
         return;

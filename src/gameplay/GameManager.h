@@ -15,9 +15,11 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "gameplay/Analyzer.h"
 #include "gameplay/IBeat.h"
 #include "gameplay/PlayLinks.h"
 #include "gameplay/PlaySeams.h"
+#include "gameplay/stages/StageTemplates.h"
 #include "maps/MapCatalogue.h"
 #include "maps/Prefs.h"
 #include "maps/Project.h"
@@ -47,7 +49,7 @@ public:
     engine::Ref<CheatEngine> cheatEngine;
     engine::Ref<MapTutorial> tutorial;
     engine::Ref<InGame::Animations::MissAnim> missAnim;
-    engine::Ref<BeatsAnalyzer> analyzer;
+    engine::Ref<InGame::Game::Analyzer> analyzer;
     engine::Ref<InGame::Game::HP::HPManager> hpManager;
     engine::Ref<InGame::Game::Mods::ModsBar> modsBar;
     engine::Ref<InGame::Game::AudioManager> audioManager;
@@ -55,6 +57,7 @@ public:
     engine::Ref<engine::AudioSource> spectrumAsource;  // the analysis copy of an own audio file
     engine::Ref<engine::Transform> cameraParent;
     engine::Ref<engine::BloomEffect> PostProcessing;
+    std::vector<InGame::Game::Stages::StageTemplate> scenes;  // one stage per location
 
     std::shared_ptr<Project> project;
     ProjectManagement::DifficultyInfo difficultyInfo;

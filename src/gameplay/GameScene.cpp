@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Animation.h"
@@ -194,6 +195,8 @@ InGame::Animations::FireworkSSytem* AddFireworks(Transform* parent) {
 }  // namespace
 
 void BuildGameScene(const Scene&) {
+    // Taps on the pause, skip, skill and window buttons reach them through the scene's event system.
+    GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     // The field comes first: its beat clock steps before the coordinator's spawn cycle reads it.
     GameObject* field = GameObject::Create("BeatManager");
     auto* bm = field->AddComponent<InGame::Game::Spawn::BeatManager>();
@@ -214,6 +217,7 @@ void BuildGameScene(const Scene&) {
     gm->spectrumAsource = spectrum;
     gm->cameraParent = cameraParent->transform();
     gm->PostProcessing = coordinator->AddComponent<BloomEffect>();
+    gm->scenes = InGame::Game::Stages::StageTemplates();
     gm->finishHandler = coordinator->AddComponent<FinishHandler>();
     gm->UIManager = coordinator->AddComponent<GameUIManager>();
     auto* cheats = coordinator->AddComponent<CheatEngine>();
@@ -222,7 +226,8 @@ void BuildGameScene(const Scene&) {
     gm->cheatEngine = cheats;
     gm->tutorial = coordinator->AddComponent<MapTutorial>();
     gm->missAnim = coordinator->AddComponent<InGame::Animations::MissAnim>();
-    gm->analyzer = coordinator->AddComponent<BeatsAnalyzer>();
+    gm->analyzer = coordinator->AddComponent<InGame::Game::Analyzer>();
+    gm->analyzer->gs = gm;
     auto* audio = coordinator->AddComponent<InGame::Game::AudioManager>();
     audio->asource = music;
     audio->spectrumAsource = spectrum;

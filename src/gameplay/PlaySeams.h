@@ -1,6 +1,6 @@
 #pragma once
-// Neighbours of the playing scene that grow later: live beats and the tutorial director. Each
-// offers the calls the scene makes and does nothing yet.
+// A neighbour of the playing scene that grows later: the tutorial director. It offers the
+// calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
 
@@ -13,10 +13,4 @@
 class MapTutorial : public engine::Component {
 public:
     void StartTutorial() {}
-};
-
-// The live beat generator of own audio files.
-class BeatsAnalyzer : public engine::Component {
-public:
-    void AnalyzerUpdate() {}
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/core/Log.h"
 
@@ -217,6 +219,29 @@ const std::vector<PropertyInfo>& SettingsMenuModel::Properties() const {
         Prop::Field("TwoColumnList", &SettingsMenuModel::TwoColumnList, "Two column group list").info(),
     };
     return properties;
+}
+
+std::string SettingsMenuModel::DefaultMusicFolder() {
+#ifdef __ANDROID__
+    return "/storage/emulated/0";
+#else
+    const char* homeVariable = std::getenv("HOME");
+    std::string home = homeVariable && *homeVariable ? homeVariable : ".";
+    const char* configVariable = std::getenv("XDG_CONFIG_HOME");
+    std::string config = configVariable && *configVariable ? configVariable : home + "/.config";
+    // Lines of the form XDG_MUSIC_DIR="$HOME/Music" or XDG_MUSIC_DIR="/absolute/path".
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        const std::string key = "XDG_MUSIC_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        // A music folder set to the home folder itself means none was chosen.
+        while (value.size() > 1 && value.back() == '/') value.pop_back();
+        if (!value.empty() && value[0] == '/' && value != home) return value;
+    }
+    return home + "/Music";
+#endif
 }
 
 const std::vector<PropertyInfo>& SettingsDevModel::Properties() const {

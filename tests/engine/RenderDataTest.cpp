@@ -6,6 +6,7 @@
 
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/ParticleSimulation.h"
 #include "engine/render/SaberModel.h"
 #include "engine/render/TrailPath.h"
@@ -37,6 +38,29 @@ TEST(RenderDataTest, BuiltinMeshesHaveTheirUnitSizes) {
     }
     EXPECT_EQ(meshes::Cube(), meshes::Cube());
     EXPECT_EQ(meshes::ArrowCube()->submeshes.size(), 2u);
+}
+
+TEST(RenderDataTest, BuiltMeshesPlaceTurnAndColourTheirBoxes) {
+    MeshPtr mesh = MeshBuilder("Built", 2)
+                       .Box(1, {2, 0, 0}, {1, 0.5f, 0.5f}, Quaternion::Euler(0, 0, 90))
+                       .GradientBox(0, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, Color::black(), Color::white())
+                       .Finish();
+    ASSERT_EQ(mesh->submeshes.size(), 2u);
+    EXPECT_EQ(mesh->submeshes[0].size(), 36u);
+    EXPECT_EQ(mesh->submeshes[1].size(), 36u);
+    // The turned box spans x 1.5 to 2.5 and y -1 to 1; the other one the unit cube.
+    ExpectNear(mesh->bounds().center, {1, 0, 0});
+    ExpectNear(mesh->bounds().size, {3, 2, 1});
+    for (std::size_t i = 0; i < 24; ++i) {
+        // The turned box: each face's normal points away from its centre (2, 0, 0).
+        EXPECT_GT(Vector3::Dot(mesh->normals[i], mesh->vertices[i] - Vector3(2, 0, 0)), 0) << i;
+    }
+    for (std::size_t i = 24; i < 48; ++i)
+        EXPECT_EQ(mesh->colors[i], mesh->vertices[i].y > 0 ? Color::white() : Color::black()) << i;
+
+    MeshPtr turned =
+        MeshBuilder("Turned").Box(0, {0, 1, 0}, {0.1f, 0.1f, 0.1f}).TurnAll(Quaternion::Euler(90, 0, 0)).Finish();
+    ExpectNear(turned->bounds().center, {0, 0, 1});
 }
 
 TEST(RenderDataTest, MaterialPropertiesReadBack) {

@@ -118,4 +118,21 @@ TEST_F(SceneComponentsTest, ASaberTrailFollowsItsTwoPointsAndSkipsAFrame) {
     EXPECT_LE(trail->path().sampleCount(), 1u);
 }
 
+TEST_F(SceneComponentsTest, ALineGlowsWithItsMaterialAndDrawsItsWidthsScaled) {
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({{0, 0, 5}, {2, 0, 5}});
+    line->SetColors(Color(0.2f, 0.1f, 0, 1), Color(0, 0, 0, 0.5f));
+    line->material = MakeMaterial("Glow", Color(1, 1, 1, 1), BlendMode::Additive);
+    line->material->SetColor(Material::kEmissionColor, Color(0.5f, 0.25f, 1, 0.3f));
+    line->SetWidth(0.4f);
+    line->widthMultiplier = 3;
+    StripDraw strip = line->Strip();
+    ASSERT_EQ(strip.points.size(), 2u);
+    EXPECT_EQ(strip.blend, BlendMode::Additive);
+    EXPECT_EQ(strip.points[0].color, Color(0.7f, 0.35f, 1, 1));
+    EXPECT_EQ(strip.points[1].color, Color(0.5f, 0.25f, 1, 0.5f)) << "the glow leaves the alpha alone";
+    EXPECT_FLOAT_EQ(strip.points[1].width, 1.2f);
+    EXPECT_FLOAT_EQ(line->startWidth, 0.4f);
+}
+
 }  // namespace

@@ -119,6 +119,29 @@ TEST_F(Renderer3DTest, DissolvedCubesVanishAndBloomSpreadsLight) {
     EXPECT_EQ(PixelAt(*glowing, LaneCentre(1) + Vector3(0, 0, -0.5f)).g, 255);
 }
 
+TEST_F(Renderer3DTest, OpaqueSurfacesHideWhatIsBehindInAnyOrderAndClearOnesAreNotDrawn) {
+    BuildLanes();
+    frame.strips.clear();
+    // A grey wall behind the red cube, listed first, and a clear glow in front of the green one.
+    auto wall = MakeMaterial("Wall", Color::black());
+    wall->SetColor(Material::kEmissionColor, Color(0.5f, 0.5f, 0.5f, 1));
+    frame.meshes.insert(frame.meshes.begin(),
+                        {meshes::Cube(),
+                         Matrix4x4::TRS(LaneCentre(0) + Vector3(0, 0, 3), Quaternion::identity(), Vector3(3, 3, 0.2f)),
+                         {wall}});
+    auto clear = MakeMaterial("Glow", Color(0, 0, 0, 0), BlendMode::Additive);
+    clear->SetColor(Material::kEmissionColor, Color(1, 1, 1, 1));
+    frame.meshes.push_back(
+        {meshes::Cube(),
+         Matrix4x4::TRS(LaneCentre(1) + Vector3(0, 0, -1.5f), Quaternion::identity(), Vector3(1.5f, 1.5f, 0.2f)),
+         {clear}});
+    auto shot = Render("render3d_order.png");
+    EXPECT_EQ(scene->lastStats().meshDraws, 5) << "the clear glow adds nothing and is left out";
+    EXPECT_EQ(PixelAt(*shot, LaneCentre(0) + Vector3(0, 0, -0.5f)), Color32(255, 0, 0, 255));
+    EXPECT_EQ(PixelAt(*shot, LaneCentre(0) + Vector3(1.2f, 1.2f, 2.9f)), Color32(128, 128, 128, 255));
+    EXPECT_EQ(PixelAt(*shot, LaneCentre(1) + Vector3(0, 0, -0.5f)), Color32(0, 255, 0, 255));
+}
+
 }  // namespace
 
 #include "engine/backend/sdl/SceneAndSound.h"

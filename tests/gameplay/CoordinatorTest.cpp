@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PlaySceneFixture.h"
+#include "UiDriver.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Selectable.h"
 
@@ -10,6 +11,21 @@ namespace play_test {
 namespace {
 
 class CoordinatorTest : public PlayTest {};
+
+TEST_F(CoordinatorTest, AFingerOnThePauseButtonPausesAndOnResumeResumes) {
+    Play({});
+    Step(120);
+    testing_support::UiDriver ui([this](int frames) { Step(frames); });
+    engine::GameObject* pause = engine::GameObject::Find("PauseButton");
+    ASSERT_NE(pause, nullptr);
+    ui.TapAt(testing_support::UiDriver::CentreOf(pause), 5);
+    EXPECT_TRUE(gm()->IsPaused());
+    engine::GameObject* resume = engine::GameObject::Find("Resume");
+    ASSERT_NE(resume, nullptr);
+    ui.TapAt(testing_support::UiDriver::CentreOf(resume), 5);
+    Step(120);  // the resume ramp
+    EXPECT_FALSE(gm()->IsPaused());
+}
 
 TEST_F(CoordinatorTest, PitchFollowsPracticeSpeedAndTheModifiers) {
     struct Case {

@@ -111,6 +111,21 @@ protected:
         BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
     }
 
+    // Hands an own audio file (this clip, by "Me") to the playing scene with these modifiers and
+    // builds it: its beats are made live from the music.
+    void PlayOwn(engine::AudioClipPtr clip, const std::vector<ModEnum>& mods = {}) {
+        LoadingData::aclip = std::move(clip);
+        auto own = std::make_shared<InGame::Models::OwnMapData>();
+        own->Author = "Me";
+        own->Name = "Song";
+        own->Filepath = "song.ogg";
+        std::vector<InGame::Menu::Mods::ModSO> chosen;
+        for (ModEnum m : mods) chosen.push_back(Mod(m));
+        LoadingData::loadparams =
+            std::make_shared<SceneloadParameters>(SceneloadParameters::OwnMusicPreset(own, chosen));
+        BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+    }
+
     GameManager* gm() const { return GameManager::instance.get(); }
     InGame::Game::Spawn::BeatManager* bm() const { return InGame::Game::Spawn::BeatManager::instance.get(); }
     InGame::Game::Sabers::SabersManager* sabers() const { return InGame::Game::Sabers::SabersManager::instance.get(); }

@@ -260,15 +260,7 @@ TEST_F(TimingTest, TheTutorialsBeatsFlyBeforeItsMusicStartsAndStandWhileItsMusic
 TEST_F(TimingTest, ALiveBeatOfAnOwnAudioFileArrivesWhenTheMusicReachesWhatTheAnalysisHeard) {
     for (std::vector<ModEnum> mods : {std::vector<ModEnum>{}, std::vector<ModEnum>{ModEnum::DoubleTime}}) {
         SCOPED_TRACE(mods.empty() ? "plain" : "DoubleTime");
-        LoadingData::aclip = engine::AudioClip::Create("own", 44100 * 20, 1, 44100);
-        auto own = std::make_shared<InGame::Models::OwnMapData>();
-        own->Author = "Me";
-        own->Name = "Song";
-        std::vector<InGame::Menu::Mods::ModSO> chosen;
-        for (ModEnum m : mods) chosen.push_back(Mod(m));
-        LoadingData::loadparams =
-            std::make_shared<SceneloadParameters>(SceneloadParameters::OwnMusicPreset(own, chosen));
-        BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+        PlayOwn(engine::AudioClip::Create("own", 44100 * 20, 1, 44100), mods);
         ASSERT_TRUE(gm()->ready());
         // One beat heard during the start phase, one once the music plays.
         for (int waitFrames : {30, 150}) {

@@ -19,14 +19,17 @@ StripDraw LineRenderer::Strip() const {
     StripDraw strip;
     strip.blend = material ? material->blend : BlendMode::Transparent;
     const Color tint = material ? material->color() : Color::white();
+    Color glow = material ? material->GetColor(Material::kEmissionColor) : Color::clear();
+    glow.a = 0;
     std::vector<Vector3> points = positions;
     if (loop && points.size() > 2) points.push_back(points.front());
     const Matrix4x4 toWorld = useWorldSpace ? Matrix4x4::identity() : transform()->localToWorldMatrix();
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
         const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
-        strip.points.push_back({toWorld.MultiplyPoint3x4(points[i]), Mathf::LerpUnclamped(startWidth, endWidth, t),
-                                Color::Lerp(startColor, endColor, t) * tint});
+        strip.points.push_back({toWorld.MultiplyPoint3x4(points[i]),
+                                Mathf::LerpUnclamped(startWidth, endWidth, t) * widthMultiplier,
+                                Color::Lerp(startColor, endColor, t) * tint + glow});
     }
     return strip;
 }

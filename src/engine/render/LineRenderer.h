@@ -20,9 +20,12 @@ public:
     bool loop = false;
     float startWidth = 0.1f;
     float endWidth = 0.1f;
+    // Scales both widths when drawn (the widths themselves read back as set).
+    float widthMultiplier = 1.0f;
     Color startColor = Color::white();
     Color endColor = Color::white();
-    // Tints the colours with its "_Color"; its blend mode is the line's.
+    // Tints the colours with its "_Color" and adds its "_EmissionColor" (colour only, not alpha), so
+    // a line glows as a mesh with the same material does; its blend mode is the line's.
     MaterialPtr material;
 
     int positionCount() const { return static_cast<int>(positions.size()); }

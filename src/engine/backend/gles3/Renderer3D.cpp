@@ -36,8 +36,9 @@ void main() {
 }
 )";
 
-// Dissolve: cells of the object's own space vanish once the threshold passes their random value.
-const char* kLitFragment = R"(#version 300 es
+// Built twice: with DISSOLVE, cells of the object's own space vanish once the threshold passes
+// their random value; without it nothing is discarded, so hidden pixels are never shaded.
+const char* kLitFragmentBody = R"(
 precision highp float;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -56,7 +57,9 @@ float cellNoise(vec3 p) {
     return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 void main() {
+#if DISSOLVE
     if (cellNoise(floor(vLocal * 12.0)) < uThreshold) discard;
+#endif
     float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     vec4 base = uColor * vColor * mix(vec4(1.0), texture(uTexture, vUv), uTextured);
     fragColor = vec4(base.rgb * (0.45 + 0.55 * diffuse) + uEmission.rgb, base.a);
@@ -162,6 +165,12 @@ void SetBlend(BlendMode blend) {
     }
 }
 
+// The alpha a surface is drawn with: its colour's, times "_Alpha" when set.
+float Alpha(const Material& m) {
+    const float alpha = m.color().a;
+    return m.HasProperty(Material::kAlpha) ? alpha * m.GetFloat(Material::kAlpha) : alpha;
+}
+
 void PushVertex(std::vector<float>& out, Vector3 p, Color c) {
     out.insert(out.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
 }
@@ -175,13 +184,17 @@ std::unique_ptr<Renderer3D> Renderer3D::Create() {
 }
 
 bool Renderer3D::Init() {
-    litProgram_ = BuildProgram(kLitVertex, kLitFragment, "3D renderer", "lit");
+    const std::string plain = std::string("#version 300 es\n#define DISSOLVE 0\n") + kLitFragmentBody;
+    const std::string dissolving = std::string("#version 300 es\n#define DISSOLVE 1\n") + kLitFragmentBody;
+    litProgram_ = BuildProgram(kLitVertex, plain.c_str(), "3D renderer", "lit");
+    dissolveProgram_ = BuildProgram(kLitVertex, dissolving.c_str(), "3D renderer", "lit with dissolve");
     unlitProgram_ = BuildProgram(kUnlitVertex, kUnlitFragment, "3D renderer", "unlit");
     skyProgram_ = BuildProgram(kFullscreenVertex, kSkyFragment, "3D renderer", "sky");
     brightProgram_ = BuildProgram(kFullscreenVertex, kBrightFragment, "3D renderer", "bright pass");
     blurProgram_ = BuildProgram(kFullscreenVertex, kBlurFragment, "3D renderer", "blur");
     compositeProgram_ = BuildProgram(kFullscreenVertex, kCompositeFragment, "3D renderer", "composite");
-    if (!litProgram_ || !unlitProgram_ || !skyProgram_ || !brightProgram_ || !blurProgram_ || !compositeProgram_)
+    if (!litProgram_ || !dissolveProgram_ || !unlitProgram_ || !skyProgram_ || !brightProgram_ || !blurProgram_ ||
+        !compositeProgram_)
         return false;
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &dynamicVao_);
@@ -210,7 +223,8 @@ Renderer3D::~Renderer3D() {
     glDeleteBuffers(1, &dynamicVbo_);
     glDeleteVertexArrays(1, &dynamicVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    for (GLuint p : {litProgram_, unlitProgram_, skyProgram_, brightProgram_, blurProgram_, compositeProgram_})
+    for (GLuint p :
+         {litProgram_, dissolveProgram_, unlitProgram_, skyProgram_, brightProgram_, blurProgram_, compositeProgram_})
         glDeleteProgram(p);
 }
 
@@ -332,51 +346,70 @@ void Renderer3D::DrawMeshes(const SceneFrame& frame, const Matrix4x4& viewProjec
         float depth;
     };
     std::vector<Item> items;
+    const Vector3 forward = frame.camera.rotation * Vector3::forward();
     for (const MeshDraw& draw : frame.meshes) {
         if (!draw.mesh || draw.materials.empty()) continue;
         const Vector3 at = draw.localToWorld.GetPosition();
-        const float depth = Vector3::Dot(at - frame.camera.position, frame.camera.rotation * Vector3::forward());
+        const float depth = Vector3::Dot(at - frame.camera.position, forward);
         for (std::size_t s = 0; s < draw.mesh->submeshes.size(); ++s) {
             const Material* m = draw.materials[std::min(s, draw.materials.size() - 1)].get();
-            if (m) items.push_back({&draw, s, m, depth});
+            // A see-through surface with no alpha adds nothing to the picture.
+            if (m && (m->blend == BlendMode::Opaque || Alpha(*m) > 0)) items.push_back({&draw, s, m, depth});
         }
     }
-    // Opaque first, then the see-through ones from far to near.
+    // Opaque first, near to far so that hidden pixels are not shaded, then the see-through ones far
+    // to near.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.material->renderQueue != b.material->renderQueue)
             return a.material->renderQueue < b.material->renderQueue;
-        if (a.material->blend != BlendMode::Opaque) return a.depth > b.depth;
-        return false;
+        const bool opaqueA = a.material->blend == BlendMode::Opaque, opaqueB = b.material->blend == BlendMode::Opaque;
+        if (opaqueA != opaqueB) return opaqueA;
+        return opaqueA ? a.depth < b.depth : a.depth > b.depth;
     });
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(U(litProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+    struct Lit {
+        GLuint program;
+        GLint model, normalMatrix, color, emission, threshold, textured;
+    };
     const Vector3 light = Vector3(0.3f, -0.8f, 0.5f).normalized();
-    glUniform3f(U(litProgram_, "uLightDirection"), light.x, light.y, light.z);
-    const GLint model = U(litProgram_, "uModel"), normalMatrix = U(litProgram_, "uNormalMatrix");
-    const GLint color = U(litProgram_, "uColor"), emission = U(litProgram_, "uEmission"),
-                threshold = U(litProgram_, "uThreshold");
-    const GLint textured = U(litProgram_, "uTextured");
-    glUniform1i(U(litProgram_, "uTexture"), 0);
+    auto prepare = [&](GLuint program) {
+        glUseProgram(program);
+        glUniformMatrix4fv(U(program, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+        glUniform3f(U(program, "uLightDirection"), light.x, light.y, light.z);
+        glUniform1i(U(program, "uTexture"), 0);
+        return Lit{program,
+                   U(program, "uModel"),
+                   U(program, "uNormalMatrix"),
+                   U(program, "uColor"),
+                   U(program, "uEmission"),
+                   U(program, "uThreshold"),
+                   U(program, "uTextured")};
+    };
+    const Lit plain = prepare(litProgram_), dissolving = prepare(dissolveProgram_);
+    GLuint current = 0;
     glActiveTexture(GL_TEXTURE0);
     for (const Item& item : items) {
         GpuMesh& gpu = Upload(item.draw->mesh);
         const auto [first, count] = gpu.ranges[item.submesh];
         if (count == 0) continue;
+        const bool dissolves = item.material->HasProperty(Material::kThreshold);
+        const Lit& lit = dissolves ? dissolving : plain;
+        if (lit.program != current) {
+            glUseProgram(lit.program);
+            current = lit.program;
+        }
         const Matrix4x4& m = item.draw->localToWorld;
         const Matrix4x4 n = m.inverse().transpose();
         const float n3[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
-        glUniformMatrix4fv(model, 1, GL_FALSE, m.m);
-        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, n3);
+        glUniformMatrix4fv(lit.model, 1, GL_FALSE, m.m);
+        glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, n3);
         Color c = item.material->color();
-        if (item.material->HasProperty(Material::kAlpha)) c.a *= item.material->GetFloat(Material::kAlpha);
-        SetColor(color, c);
-        SetColor(emission, item.material->GetColor(Material::kEmissionColor));
-        glUniform1f(threshold, item.material->HasProperty(Material::kThreshold)
-                                   ? item.material->GetFloat(Material::kThreshold)
-                                   : -1.0f);
+        c.a = Alpha(*item.material);
+        SetColor(lit.color, c);
+        SetColor(lit.emission, item.material->GetColor(Material::kEmissionColor));
+        if (dissolves) glUniform1f(lit.threshold, item.material->GetFloat(Material::kThreshold));
         const GLuint texture = UploadTexture(item.material->mainTexture.get());
         glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1f(textured, texture ? 1.0f : 0.0f);
+        glUniform1f(lit.textured, texture ? 1.0f : 0.0f);
         SetBlend(item.material->blend);
         glDepthMask(item.material->blend == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
         glBindVertexArray(gpu.vao);

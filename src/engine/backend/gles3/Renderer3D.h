@@ -1,9 +1,10 @@
 #pragma once
 // Draws a SceneFrame with OpenGL ES 3: the background (colour or gradient sky), lit meshes with
-// colour, emission and dissolve, camera-facing ribbons for lines and trails, particles as
-// camera-facing quads, and an optional cheap bloom (bright pass at half size, two blur passes,
-// added back with an intensity). It draws into whatever framebuffer is bound when Draw is called,
-// so it plugs into the window renderer's scene step.
+// colour, emission and dissolve (opaque ones near to far, see-through ones with no alpha left out),
+// camera-facing ribbons for lines and trails, particles as camera-facing quads, and an optional
+// cheap bloom (bright pass at half size, two blur passes, added back with an intensity). It draws
+// into whatever framebuffer is bound when Draw is called, so it plugs into the window renderer's
+// scene step.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -59,7 +60,7 @@ private:
     void EnsureTarget(Target& target, int width, int height, bool withDepth);
     void ApplyBloom(const Bloom& bloom, unsigned int outputFramebuffer, int width, int height);
 
-    unsigned int litProgram_ = 0, unlitProgram_ = 0, skyProgram_ = 0;
+    unsigned int litProgram_ = 0, dissolveProgram_ = 0, unlitProgram_ = 0, skyProgram_ = 0;
     unsigned int brightProgram_ = 0, blurProgram_ = 0, compositeProgram_ = 0;
     unsigned int emptyVao_ = 0, dynamicVao_ = 0, dynamicVbo_ = 0;
     std::size_t dynamicBytes_ = 0;
