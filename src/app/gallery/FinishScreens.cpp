@@ -115,6 +115,8 @@ const gallery::Registration finished{
         finish->recordText->gameObject()->SetActive(true);
         auto* board = dynamic_cast<InGame::Leaderboard::CompactLeaderboard*>(finish->leaderboard.board.get());
         if (!board) throw std::runtime_error("the finish screen has no leaderboard");
+        // As a load from the server leaves it: the offline status gives way to the rows.
+        board->SetStatus("");
         board->FillLeaderboard(
             {
                 Row("Aurora", 421, 0, 70.0, 3310, Ranking::Grade::SS, 6),
