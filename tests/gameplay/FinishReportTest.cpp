@@ -13,6 +13,7 @@
 #include "engine/core/Localization.h"
 #include "gameplay/FinishHandler.h"
 #include "gameplay/PlayDisplay.h"
+#include "maps/TestRequest.h"
 #include "net/NetConfigurationModel.h"
 #include "net/NetCore.h"
 #include "net/ServerActions.h"
@@ -219,6 +220,29 @@ TEST_F(FinishReportTest, APracticePlayIsNotSent) {
     EXPECT_EQ(Status(), "Practice plays are not sent");
     EXPECT_EQ(Calls("SendReplay"), 0);
     EXPECT_EQ(Payload::Account->Coins, coinsAtStart) << "no coins come back";
+}
+
+TEST_F(FinishReportTest, AnEditorTestCountsThePlayButSendsNoReplay) {
+    Publish(Published::Approved);
+    SignIn("Kira");
+    auto project = std::make_shared<Project>();
+    project->author = "Artist";
+    project->name = "Song";
+    project->creatorNick = "mapper";
+    Difficulty d;
+    d.name = "Hard";
+    d.beatCubeList = {Beat(2, 0)};
+    project->difficulties.push_back(std::move(d));
+    LoadingData::project = project;
+    LoadingData::aclip = engine::AudioClip::Create("music", 44100 * 4, 1, 44100);
+    LoadingData::loadparams = std::make_shared<SceneloadParameters>(SceneloadParameters::EditorTestPreset(
+        Testing::TestRequest(Testing::TestType::OwnMap, dataPath() + "/project/Artist-Song.kru", 1)));
+    BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+    FinishAndWait([this] { return !Status().empty() && Requested(kStatistic) && Requested("/Account/OnMapPlayed"); });
+    EXPECT_EQ(Status(), "Only published maps have a leaderboard");
+    EXPECT_TRUE(Requested(kStatistic));
+    EXPECT_EQ(Calls("GetBestReplay"), 0);
+    EXPECT_EQ(Calls("SendReplay"), 0);
 }
 
 TEST_F(FinishReportTest, WithoutInternetNothingGoesOutAndTheBoardSaysWhy) {
