@@ -28,6 +28,9 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "play",
                                             "play-paused",
                                             "game-over",
+                                            "finish",
+                                            "finish-guest",
+                                            "leaderboard",
                                             "modifiers",
                                             "menu-own-music",
                                             "menu-spectrum-bars",
@@ -39,7 +42,27 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "settings-devtools",
                                             "settings-dropdown",
                                             "settings-hint",
-                                            "settings-reset"};
+                                            "settings-reset",
+                                            "chat",
+                                            "friends",
+                                            "friends-search",
+                                            "notification-popup",
+                                            "notifications",
+                                            "profile",
+                                            "profile-edit",
+                                            "profile-friend",
+                                            "shop",
+                                            "shop-trails",
+                                            "shop-locations",
+                                            "shop-colours",
+                                            "shop-colour-picker",
+                                            "shop-quick-colours",
+                                            "shop-guest",
+                                            "stage-lines-road",
+                                            "stage-space-road",
+                                            "stage-squared-circle",
+                                            "stage-triangle",
+                                            "stage-wall-map"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;

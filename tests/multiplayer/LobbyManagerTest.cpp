@@ -349,7 +349,10 @@ TEST_F(LobbyTest, TheLobbyGameStartsLoadsScoresFinishesAndEnds) {
     bo.Result("OnMultiplayerPlayerLoaded", {id, "Bo"});
     EXPECT_EQ(bo.Result("OnMultiplayerAreAllPlayersLoaded", {id}), false);
     SA::Multiplayer::OnLoaded(id, "Ann");
-    ASSERT_TRUE(server->WaitForCall("OnMultiplayerPlayerLoaded"));
+    // Bo's call is in the log already: wait for Ann's own.
+    ASSERT_TRUE(server->WaitForCall([](const gameserver::ReceivedCall& call) {
+        return call.target == "OnMultiplayerPlayerLoaded" && call.arguments.size() > 1 && call.arguments[1] == "Ann";
+    }));
     cy.Result("OnMultiplayerPlayerLoaded", {id, "Cy"});
     EXPECT_EQ(cy.Result("OnMultiplayerAreAllPlayersLoaded", {id}), true);
     EXPECT_TRUE(bo.Event("OnMultiplayerPlayersLoaded"));
