@@ -5,7 +5,9 @@
 #include "engine/core/SceneManager.h"
 #include "gameplay/FinishBoard.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/PlayHooks.h"
 #include "menu/MenuScene.h"
+#include "social/AccountManager.h"
 #include "social/LeaderboardScreens.h"
 #include "menu/devtools/DeveloperTools.h"
 
@@ -23,6 +25,7 @@ void WithDeveloperTools(const engine::Scene& scene, void (*build)(const engine::
 }  // namespace
 
 void RegisterScenes() {
+    InGame::Game::PlayHooks::reportLegacyPlayTime = [] { AccountManager::UpdateSessionTime(); };
     engine::SceneManager::RegisterScene(
         menu::kMenuSceneName, [](const engine::Scene& scene) { WithDeveloperTools(scene, menu::BuildMenuScene); });
     engine::SceneManager::RegisterScene(gameplay::kGameSceneName, [](const engine::Scene& scene) {
