@@ -10,6 +10,7 @@
 #include "social/AccountManager.h"
 #include "social/LeaderboardScreens.h"
 #include "menu/devtools/DeveloperTools.h"
+#include "multiplayer/LobbyGameScreen.h"
 
 namespace app {
 
@@ -29,7 +30,10 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene(
         menu::kMenuSceneName, [](const engine::Scene& scene) { WithDeveloperTools(scene, menu::BuildMenuScene); });
     engine::SceneManager::RegisterScene(gameplay::kGameSceneName, [](const engine::Scene& scene) {
-        WithDeveloperTools(scene, gameplay::BuildGameScene);
+        WithDeveloperTools(scene, [](const engine::Scene& game) {
+            gameplay::BuildGameScene(game);
+            InGame::Multiplayer::Game::BuildLobbyGame();
+        });
     });
     // The playing scene's finish screen shows the social folder's board of the map.
     InGame::Game::FinishBoard::Use(&InGame::Leaderboard::BuildCompactLeaderboard);

@@ -230,6 +230,8 @@ engine::Routine LobbyMapChoice::IEChangeMods() {
         if (menu.isModsOpen) co_await engine::WaitWhile{menu.isModsOpen};
     }
     choosingMods_ = false;
+    // The overlay opened for the screen would otherwise stay over the lobby page.
+    Show(tracksOverlay, false);
     RefreshMods();
     LobbyManager::ChangeMods(Selection());
 }

@@ -326,6 +326,7 @@ TEST_F(LobbyMapChoiceTest, TheModifierChoiceDropsWhatALobbyBlocksAndTellsTheLobb
     modsOpen = false;
     Step(2);
     EXPECT_FALSE(choice->choosingMods());
+    EXPECT_FALSE(tracksOverlay->activeSelf()) << "the lobby page shows again";
     EXPECT_EQ(*bo->Event("OnRemotePlayerModsChange"), Json::array({"Ann", 1 + 4 + 64}));
     ASSERT_EQ(LobbyManager::selectedMods.size(), 3u) << "the lobby game takes this choice";
     // The pills in the catalogue's order.
