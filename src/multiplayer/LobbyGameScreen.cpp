@@ -158,15 +158,15 @@ GameObject* WaitingOverlay(Transform* parent, GameLobbyUIManager* sync) {
     overlay->AddComponent<Image>()->color = kScrim;
     auto* group = overlay->AddComponent<CanvasGroup>();
     group->alpha = 0;
-    Image* panel = controls::Surface("Panel", overlay->transform(), {820, 300}, kSurface, kRadiusLarge);
+    Image* panel = controls::Surface("Panel", overlay->transform(), {940, 300}, kSurface, kRadiusLarge);
     panel->raycastTarget = false;
     Text* icon = controls::Icon("Spinner", panel->transform(), icons::kGroup, 72, kAccent);
     Place(icon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 64}, {90, 90});
     Text* text = Label("Text", panel->transform(), "", TextRole::Heading, kText, TextAnchor::MiddleCenter);
-    Place(text->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {760, 90});
+    Place(text->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {880, 70});
     Text* hint = Label("Hint", panel->transform(), Localization::Get("WaitingForPlayersHint"), TextRole::Caption,
                        kTextMuted, TextAnchor::MiddleCenter);
-    Place(hint->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -104}, {760, 44});
+    Place(hint->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -96}, {880, 44});
 
     auto* animator = overlay->AddComponent<UiAnimator>();
     Tween open;

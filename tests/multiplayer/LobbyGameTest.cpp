@@ -3,7 +3,6 @@
 // leave and finish as the server relays it.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <locale>
 #include <thread>
 
@@ -337,12 +336,17 @@ TEST(ResultRowText, ScoreAndAccuracyAreCutNotRoundedWhateverTheLocale) {
         {50, 0.5f, "50   50%"},
         {7, 0.12345f, "7   12.3%"},
     };
-    for (const char* name : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-        std::setlocale(LC_ALL, name);
-        for (const Case& c : cases)
-            EXPECT_EQ(MpResultLeaderboardPresenter::GetScoreString(c.score, c.accuracy), c.text) << name;
-    }
-    std::setlocale(LC_ALL, "C");
+    for (const Case& c : cases) EXPECT_EQ(MpResultLeaderboardPresenter::GetScoreString(c.score, c.accuracy), c.text);
+    // A locale that writes a decimal comma and groups thousands changes none of it.
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    for (const Case& c : cases)
+        EXPECT_EQ(MpResultLeaderboardPresenter::GetScoreString(c.score, c.accuracy), c.text) << "decimal comma";
+    std::locale::global(before);
 }
 
 }  // namespace

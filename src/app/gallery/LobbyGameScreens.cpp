@@ -189,10 +189,9 @@ const gallery::Registration results{
             r->Grade = grade;
             return r;
         };
-        board->RemotePlayerFinished("NovaSky", play(98420.6f, 612, 9, Ranking::Grade::S));
-        board->RemotePlayerFinished("Kestrel", play(91275.2f, 598, 23, Ranking::Grade::A));
-        board->RemotePlayerFinished("Mirelle", play(60110, 540, 81, Ranking::Grade::C));
-        board->RemotePlayerFinished("yuki", play(0, 0, 0, Ranking::Grade::Unknown));
+        board->RemotePlayerFinished("NovaSky", play(23115.6f, 70, 2, Ranking::Grade::S));
+        board->RemotePlayerFinished("Kestrel", play(21455, 58, 7, Ranking::Grade::B));
+        board->RemotePlayerFinished("Mirelle", play(20990, 61, 14, Ranking::Grade::Unknown));
         if (FinishHandler* finish = FinishHandler::instance.get())
             finish->OnLevelFinished(GameManager::instance->scoringManager->Replay);
         stage.Frames(90);
