@@ -72,14 +72,14 @@ void LobbyPresenter::OnJoinButtonClick() {
     LobbyUIManager* controller = LobbyUIManager::instance();
     if (!lobby || !controller) return;
     std::shared_ptr<Lobby> target = lobby;
-    auto join = [target] {
-        if (LobbyUIManager* c = LobbyUIManager::instance()) c->JoinLobby(target);
-    };
     if (!lobby->HasPassword()) {
-        join();
+        controller->JoinLobby(target);
         return;
     }
-    if (LobbyPasswordUIManager* prompt = LobbyPasswordUIManager::instance()) prompt->ShowPasswordLocker(target, join);
+    if (LobbyPasswordUIManager* prompt = LobbyPasswordUIManager::instance())
+        prompt->ShowPasswordLocker(target, [target](const std::string& password) {
+            if (LobbyUIManager* c = LobbyUIManager::instance()) c->JoinLobby(target, password);
+        });
 }
 
 // --- the password prompt
@@ -93,9 +93,17 @@ void LobbyPasswordUIManager::Awake() {
         passwordField->onValueChanged.AddListener([self](const std::string&) {
             if (self) self->OnPasswordFieldChanged();
         });
+    if (passwordField)
+        passwordField->onSubmit.AddListener([self](const std::string&) {
+            if (self) self->OnJoinBtnClick();
+        });
     if (closeButton)
         closeButton->onClick.AddListener([self] {
             if (self) self->OnCloseBtnClick();
+        });
+    if (joinButton)
+        joinButton->onClick.AddListener([self] {
+            if (self) self->OnJoinBtnClick();
         });
 }
 
@@ -103,11 +111,12 @@ void LobbyPasswordUIManager::OnDestroy() {
     if (Prompt().get() == this) Prompt() = nullptr;
 }
 
-void LobbyPasswordUIManager::ShowPasswordLocker(std::shared_ptr<Lobby> forLobby,
-                                                std::function<void()> correctCallback) {
+void LobbyPasswordUIManager::ShowPasswordLocker(std::shared_ptr<Lobby> forLobby, JoinWith joinCallback) {
     lobby = std::move(forLobby);
-    callback = std::move(correctCallback);
+    callback = std::move(joinCallback);
     if (locker) locker->SetActive(true);
+    if (wrongPasswordText) wrongPasswordText->gameObject()->SetActive(false);
+    if (joinButton) joinButton->SetInteractable(true);
     if (passwordField) {
         passwordField->SetTextWithoutNotify("");
         passwordField->ActivateInputField();
@@ -115,19 +124,37 @@ void LobbyPasswordUIManager::ShowPasswordLocker(std::shared_ptr<Lobby> forLobby,
 }
 
 void LobbyPasswordUIManager::OnPasswordFieldChanged() {
-    if (!lobby || !passwordField) return;
-    // The whole text, letter case included; anything else waits for more keystrokes.
-    if (passwordField->text() != lobby->Password) return;
-    std::function<void()> join = callback;
-    OnCloseBtnClick();
-    if (join) join();
+    // The refusal was for the text before this keystroke.
+    if (wrongPasswordText) wrongPasswordText->gameObject()->SetActive(false);
+}
+
+void LobbyPasswordUIManager::OnJoinBtnClick() {
+    if (!lobby || !passwordField || !callback || passwordField->text().empty()) return;
+    if (joinButton && !joinButton->interactable()) return;  // the last try is still under way
+    if (joinButton) joinButton->SetInteractable(false);
+    JoinWith join = callback;
+    join(passwordField->text());
+}
+
+void LobbyPasswordUIManager::OnRefused() {
+    if (joinButton) joinButton->SetInteractable(true);
+    if (wrongPasswordText) {
+        wrongPasswordText->SetText(Localization::Get("Lobby.WrongPassword"));
+        wrongPasswordText->gameObject()->SetActive(true);
+    }
+    if (passwordField) passwordField->ActivateInputField();
 }
 
 void LobbyPasswordUIManager::OnCloseBtnClick() {
     if (locker) locker->SetActive(false);
     if (passwordField) passwordField->SetTextWithoutNotify("");
+    if (wrongPasswordText) wrongPasswordText->gameObject()->SetActive(false);
     lobby = nullptr;
     callback = nullptr;
+}
+
+bool LobbyPasswordUIManager::IsOpenFor(const std::shared_ptr<Lobby>& shown) const {
+    return shown && lobby == shown && locker && locker->activeSelf();
 }
 
 }  // namespace InGame::Multiplayer::Lobby::UI

@@ -817,7 +817,7 @@ void BuildLobbyPage(LobbyUIManager* ui, GameObject* holder, Transform* parent, G
 
 LobbyPasswordUIManager* BuildPasswordPrompt(GameObject* holder, Transform* overlay) {
     controls::WindowParts window =
-        controls::Window("LobbyPassword", overlay, T("Lobby.PasswordTitle"), {880, 560}, icons::kLock);
+        controls::Window("LobbyPassword", overlay, T("Lobby.PasswordTitle"), {880, 700}, icons::kLock);
     auto* prompt = holder->AddComponent<LobbyPasswordUIManager>();
     prompt->locker = window.root;
     Button* close = controls::IconButton("Close", window.title->transform()->parent(), icons::kClose, 88,
@@ -829,9 +829,19 @@ LobbyPasswordUIManager* BuildPasswordPrompt(GameObject* holder, Transform* overl
     Anchored(hint, {0, 1}, {1, 1}, {0, -120}, {0, 0});
     InputField* field = Field("passwordField", window.body, T("Lobby.PasswordHint"), {700, 112},
                               InputField::ContentType::Password, icons::kLock);
-    Anchored(field, {0, 0}, {1, 0}, {0, kSpace4}, {0, kSpace4 + 112});
+    constexpr float kJoin = 104;
+    Anchored(field, {0, 0}, {1, 0}, {0, kJoin + 2 * kSpace4 + 48}, {0, kJoin + 2 * kSpace4 + 48 + 112});
     field->characterLimit = 32;
     prompt->passwordField = field;
+    Text* wrong = Label("wrongPasswordText", window.body, "", TextRole::Caption, kDanger);
+    wrong->horizontalOverflow = HorizontalWrapMode::Wrap;
+    Anchored(wrong, {0, 0}, {1, 0}, {kSpace2, kJoin + kSpace4}, {0, kJoin + kSpace4 + 48});
+    wrong->gameObject()->SetActive(false);
+    prompt->wrongPasswordText = wrong;
+    Button* join = controls::ThemedButton("Join", window.body, T("Lobby.Join"), controls::ButtonKind::Primary,
+                                          icons::kPlay, {700, kJoin});
+    Anchored(join, {0, 0}, {1, 0}, {0, 0}, {0, kJoin});
+    prompt->joinButton = join;
     window.root->SetActive(false);
     return prompt;
 }
@@ -883,6 +893,8 @@ LobbyActionsLocker* BuildActionsPanel(GameObject* holder, Transform* overlay) {
 
 LobbyScreens BuildLobbyScreens(Transform* roomsParent, Transform* lobbyParent, Transform* overlay) {
     LobbyScreens screens;
+    // Everything is linked before any of it wakes, as in a scene build.
+    DeferredAwake linking;
     // The components live on an object that is always there, so they start with the menu
     // whichever page shows first.
     GameObject* holder = CreateUiObject("LobbyScreens", overlay);

@@ -176,16 +176,27 @@ engine::Task<void> LobbyUIManager::Create(engine::Ref<LobbyUIManager> self) {
     self->RefreshLobby();
 }
 
-void LobbyUIManager::JoinLobby(LobbyPtr lobbyToJoin) {
+void LobbyUIManager::JoinLobby(LobbyPtr lobbyToJoin, std::string password) {
     if (!lobbyToJoin) return;
-    Join(this, std::move(lobbyToJoin));
+    Join(this, std::move(lobbyToJoin), std::move(password));
 }
 
-engine::Task<void> LobbyUIManager::Join(engine::Ref<LobbyUIManager> self, LobbyPtr lobbyToJoin) {
+engine::Task<void> LobbyUIManager::Join(engine::Ref<LobbyUIManager> self, LobbyPtr lobbyToJoin, std::string password) {
+    bool answered = true;
     try {
-        co_await LobbyManager::JoinLobby(lobbyToJoin);
+        co_await LobbyManager::JoinLobby(lobbyToJoin, password);
     } catch (const std::exception& e) {
         engine::Log::Warning(kTag, "Joining lobby " + std::to_string(lobbyToJoin->Id) + " failed: " + e.what());
+        answered = false;
+    }
+    LobbyPasswordUIManager* prompt = LobbyPasswordUIManager::instance();
+    if (prompt && prompt->IsOpenFor(lobbyToJoin)) {
+        if (LobbyManager::lobby)
+            prompt->OnCloseBtnClick();
+        else if (answered)
+            prompt->OnRefused();
+        else if (prompt->joinButton)
+            prompt->joinButton->SetInteractable(true);
     }
     if (!self || !LobbyManager::lobby) co_return;
     // A member starts with no modifiers; a refused join keeps the player's choice.

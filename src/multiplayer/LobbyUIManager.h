@@ -97,7 +97,8 @@ public:
     // --- rooms page
     void RefreshLobbiesList();
     void CreateLobby();
-    void JoinLobby(LobbyPtr lobbyToJoin);
+    // `password`: what the player typed into the prompt for a lobby with a password.
+    void JoinLobby(LobbyPtr lobbyToJoin, std::string password = {});
     void LeaveLobby();
 
     // --- lobby page; each does nothing while no lobby is held
@@ -127,7 +128,7 @@ private:
     void ClearChat();
     static engine::Task<void> Refresh(engine::Ref<LobbyUIManager> self, int generation);
     static engine::Task<void> Create(engine::Ref<LobbyUIManager> self);
-    static engine::Task<void> Join(engine::Ref<LobbyUIManager> self, LobbyPtr lobbyToJoin);
+    static engine::Task<void> Join(engine::Ref<LobbyUIManager> self, LobbyPtr lobbyToJoin, std::string password);
     static engine::Task<void> Leave(engine::Ref<LobbyUIManager> self);
     static engine::Task<void> Resume(engine::Ref<LobbyUIManager> self);
 
