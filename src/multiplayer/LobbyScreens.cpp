@@ -549,6 +549,7 @@ void BuildHeader(LobbyUIManager* ui, GameObject* header) {
         if (ref) ref->OnPasswordInputFieldChange();
     });
     ui->passwordInputField = password;
+    ui->hostNameContainer = fields;
     fields->SetActive(false);
 }
 
