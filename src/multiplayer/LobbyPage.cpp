@@ -68,7 +68,9 @@ void LobbySlotPresenter::Refresh(std::shared_ptr<LobbyPlayer> shown) {
         if (player->State == ReadyState::Playing) text += " (" + Localization::Get("playing") + ")";
         nickText->SetText(text);
     }
-    if (progressBar) progressBar->gameObject()->SetActive(false);
+    // A refresh in the middle of a download keeps showing how far it has come.
+    bool downloading = player->State == ReadyState::Downloading && progressNick_ == nick;
+    if (progressBar) progressBar->gameObject()->SetActive(downloading);
     RefreshIndicator();
     RefreshMods();
 }
@@ -119,6 +121,7 @@ void LobbySlotPresenter::RefreshMods() {
 }
 
 void LobbySlotPresenter::OnStartDownloading() {
+    if (player) progressNick_ = player->Player.Nick;
     if (progressBar) {
         progressBar->gameObject()->SetActive(true);
         progressBar->SetValue(0);
@@ -129,6 +132,7 @@ void LobbySlotPresenter::OnStartDownloading() {
 }
 
 void LobbySlotPresenter::OnDownloadProgress(int percent) {
+    if (player) progressNick_ = player->Player.Nick;
     if (progressBar) {
         progressBar->gameObject()->SetActive(true);
         progressBar->SetValue(std::clamp(percent, 0, 100) / 100.0f);

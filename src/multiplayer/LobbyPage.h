@@ -43,6 +43,9 @@ public:
     void OnDownloadProgress(int percent);
     void OnDownloadComplete();
     void OnMoreButtonClick();
+
+private:
+    std::string progressNick_;  // whose download the bar shows
 };
 
 class StartLobbyGameButtonPresenter : public engine::Component {

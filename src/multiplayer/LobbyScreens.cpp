@@ -30,9 +30,10 @@ using Chat::TextHyperlinkHandler;
 // Icons of the lobby screens, beside the shared ones.
 constexpr char32_t kMoreVert = 0xE5D4, kSend = 0xE163, kExit = 0xE879, kPersonAdd = 0xE7FE, kSwap = 0xE8D4,
                    kRemove = 0xE15C, kLandscape = 0xE3F7, kChat = 0xE0B7, kAdd = 0xE145, kCrown = 0xE7AF,
-                   kGamepad = 0xEA28, kHourglass = 0xE88B, kEdit = 0xE3C9;
+                   kHourglass = 0xE88B, kEdit = 0xE3C9;
 
 const Color kMention = Hex(0xFFA600);
+constexpr float kLobbyRowHeight = 264;
 const Color kReady = kSuccess, kNotReady = Hex(0x8A92B2), kDownloading = kWarning;
 
 std::string T(const char* key) { return Localization::Get(key); }
@@ -183,7 +184,7 @@ GridLayoutGroup* GridIn(GameObject* o, float spacing) {
 // --- the rooms page
 
 GameObject* LobbyRowTemplate(Transform* parent) {
-    Image* card = controls::Surface("lobbyItemTemplate", parent, {900, 232}, kSurfaceRaised, kRadius);
+    Image* card = controls::Surface("lobbyItemTemplate", parent, {900, kLobbyRowHeight}, kSurfaceRaised, kRadius);
     GameObject* o = card->gameObject();
     auto* row = o->AddComponent<LobbyPresenter>();
     constexpr float kCover = 184;
@@ -199,20 +200,30 @@ GameObject* LobbyRowTemplate(Transform* parent) {
     RectOf(lockIcon)->StretchToParent();
     row->lockerImage = lock->gameObject();
 
-    float left = kSpace3 + kCover + kSpace4, right = 260;
-    row->nameText = Label("Name", o->transform(), "", TextRole::Heading);
+    constexpr float kJoinWidth = 200, kJoinHeight = 80, kStrip = 52, kCount = 150;
+    float left = kSpace3 + kCover + kSpace4;
+    // Long names and map titles are cut at the card's edge, one line each.
+    GameObject* texts = CreateUiObject("Texts", o->transform());
+    Anchored(texts, {0, 1}, {1, 1}, {left, -kSpace3 - 140}, {-kSpace3, -kSpace3});
+    texts->AddComponent<RectMask>();
+    // The name stops short of the member count.
+    GameObject* nameClip = CreateUiObject("NameClip", texts->transform());
+    Anchored(nameClip, {0, 1}, {1, 1}, {0, -56}, {-kCount - kSpace2, 0});
+    nameClip->AddComponent<RectMask>();
+    row->nameText = Label("Name", nameClip->transform(), "", TextRole::Heading);
     row->nameText->fontStyle = FontStyle::Bold;
-    row->nameText->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(row->nameText, {0, 1}, {1, 1}, {left, -kSpace3 - 60}, {-right, -kSpace3});
-    row->mapNameText = Label("MapName", o->transform(), "", TextRole::Body, kText);
-    row->mapNameText->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(row->mapNameText, {0, 1}, {1, 1}, {left, -kSpace3 - 60 - 46}, {-right, -kSpace3 - 62});
-    row->mapAuthorText = Label("MapAuthor", o->transform(), "", TextRole::Caption, kTextMuted);
-    row->mapAuthorText->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(row->mapAuthorText, {0, 1}, {1, 1}, {left, -kSpace3 - 60 - 46 - 38}, {-right, -kSpace3 - 60 - 48});
+    row->nameText->supportRichText = false;
+    Anchored(row->nameText, {0, 0}, {1, 1});
+    row->mapNameText = Label("MapName", texts->transform(), "", TextRole::Body, kText);
+    row->mapNameText->supportRichText = false;
+    Anchored(row->mapNameText, {0, 1}, {1, 1}, {0, -102}, {0, -60});
+    row->mapAuthorText = Label("MapAuthor", texts->transform(), "", TextRole::Caption, kTextMuted);
+    row->mapAuthorText->supportRichText = false;
+    Anchored(row->mapAuthorText, {0, 1}, {1, 1}, {0, -140}, {0, -102});
+    float right = kJoinWidth + 2 * kSpace3;
 
     GameObject* avatars = CreateUiObject("Players", o->transform());
-    Anchored(avatars, {0, 0}, {1, 0}, {left, kSpace3}, {-right, kSpace3 + 52});
+    Anchored(avatars, {0, 0}, {1, 0}, {left, kSpace3}, {-right, kSpace3 + kStrip});
     auto* strip = avatars->AddComponent<HorizontalLayoutGroup>();
     strip->spacing = -12;  // the avatars overlap a little, as a group does
     strip->childForceExpandWidth = false;
@@ -220,15 +231,15 @@ GameObject* LobbyRowTemplate(Transform* parent) {
     strip->childControlWidth = false;
     strip->childControlHeight = false;
     strip->childAlignment = TextAnchor::MiddleLeft;
-    AvatarPicture* avatarTemplate = Avatar("avatarTemplate", avatars->transform(), 52);
+    AvatarPicture* avatarTemplate = Avatar("avatarTemplate", avatars->transform(), kStrip);
     // A dark rim parts one avatar from the next.
     Image* rim = avatarTemplate->transform()->parent()->gameObject()->GetComponent<Image>();
     rim->color = kSurfaceHigh;
     row->playersAvatarsContainer = avatars->transform();
 
-    Image* count = controls::Surface("Count", o->transform(), {150, 56}, Hex(0xFFFFFF, 0.06f), 28);
+    Image* count = controls::Surface("Count", o->transform(), {kCount, 56}, Hex(0xFFFFFF, 0.06f), 28);
     count->raycastTarget = false;
-    Pinned(count, {1, 1}, {1, 1}, {-kSpace3, -kSpace3}, {150, 56});
+    Pinned(count, {1, 1}, {1, 1}, {-kSpace3, -kSpace3}, {kCount, 56});
     Text* countIcon = controls::Icon("Icon", count->transform(), icons::kGroup, 34, kTextMuted);
     Pinned(countIcon, {0, 0.5f}, {0, 0.5f}, {kSpace2, 0}, {36, 36});
     row->playersCountText = Label("Text", count->transform(), "", TextRole::Caption, kText, TextAnchor::MiddleRight);
@@ -236,8 +247,8 @@ GameObject* LobbyRowTemplate(Transform* parent) {
     Anchored(row->playersCountText, {0, 0}, {1, 1}, {kSpace2 + 36, 0}, {-kSpace3, 0});
 
     Button* join = controls::ThemedButton("Join", o->transform(), T("Lobby.Join"), controls::ButtonKind::Primary,
-                                          icons::kPlay, {220, 96});
-    Pinned(join, {1, 0}, {1, 0}, {-kSpace3, kSpace3}, {220, 96});
+                                          icons::kPlay, {kJoinWidth, kJoinHeight});
+    Pinned(join, {1, 0}, {1, 0}, {-kSpace3, kSpace3}, {kJoinWidth, kJoinHeight});
     row->joinButton = join;
     o->SetActive(false);
     return o;
@@ -274,7 +285,7 @@ void BuildRoomsPage(LobbyUIManager* ui, Transform* parent, GameObject* templates
     grid->padding = Padding{0, 0, 0, kSpace6};
     auto* columns = content->gameObject()->AddComponent<ColumnsByWidth>();
     columns->grid = grid;
-    columns->cellHeight = columns->cellHeightWide = 232;
+    columns->cellHeight = columns->cellHeightWide = kLobbyRowHeight;
     ui->lobbyStackParent = content;
     ui->lobbyItemTemplate = LobbyRowTemplate(templates->transform());
 
@@ -329,9 +340,11 @@ GameObject* SlotTemplate(Transform* parent) {
     slot->readyIndicatorImage = dot;
 
     float left = kSpace3 + kAvatar + kSpace3;
-    GameObject* host = CreateUiObject("Host", texts->transform());
-    Pinned(host, {0, 1}, {0, 1}, {left, -kSpace2 - 4}, {40, 44});
-    Text* crown = controls::Icon("hostIcon", host->transform(), kCrown, 36, kWarning);
+    // The host's crown sits on the avatar's top corner, clear of the nick.
+    Image* host = controls::Surface("Host", texts->transform(), {40, 40}, kSurfaceRaised, 20);
+    host->raycastTarget = false;
+    Pinned(host, {0, 0.5f}, {0.5f, 0.5f}, {kSpace3 + 8, kAvatar / 2 - 6}, {40, 40});
+    Text* crown = controls::Icon("hostIcon", host->transform(), kCrown, 30, kWarning);
     RectOf(crown)->StretchToParent();
     slot->hostIcon = crown->gameObject();
 
@@ -349,10 +362,14 @@ GameObject* SlotTemplate(Transform* parent) {
     pillRow->spacing = kSpace1;
     pillRow->childForceExpandWidth = false;
     pillRow->childForceExpandHeight = false;
+    pillRow->childControlWidth = true;
     pillRow->childControlHeight = false;
-    pillRow->childAlignment = TextAnchor::MiddleLeft;
+    pillRow->childAlignment = TextAnchor::MiddleRight;
     slot->modParent = pills->transform();
     GameObject* pill = controls::Pill("modItemTemplate", o->transform(), "", kAccent, 36);
+    // Short names: pills of one width line up from slot to slot.
+    pill->GetComponent<LayoutElement>()->preferredWidthValue = 76;
+    DestroyImmediate(pill->GetComponent<ContentSizeFitter>());
     auto* item = pill->AddComponent<InGame::Game::Mods::ModsBarItem>();
     item->pillow = pill->GetComponent<Image>();
     item->nameText = pill->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
@@ -388,19 +405,21 @@ void BuildMapPanel(LobbyUIManager* ui, GameObject* panel) {
     ui->mapInfoTextsContainer = texts;
     Text* caption = Label("Caption", texts->transform(), T("Lobby.Map"), TextRole::Small, kAccent);
     caption->fontStyle = FontStyle::Bold;
-    Anchored(caption, {0, 1}, {1, 1}, {0, -32}, {-300, 0});
+    constexpr float kChange = 84;
+    Anchored(caption, {0, 1}, {1, 1}, {0, -32}, {-kChange - kSpace2, 0});
     ui->nameText = Label("Name", texts->transform(), "", TextRole::Heading);
     ui->nameText->fontStyle = FontStyle::Bold;
     ui->nameText->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(ui->nameText, {0, 1}, {1, 1}, {0, -32 - 60}, {-kSpace2, -32});
+    Anchored(ui->nameText, {0, 1}, {1, 1}, {0, -32 - 60}, {-kChange - kSpace2, -32});
     ui->authorText = Label("Author", texts->transform(), "", TextRole::Body, kTextMuted);
     ui->authorText->horizontalOverflow = HorizontalWrapMode::Wrap;
     Anchored(ui->authorText, {0, 1}, {1, 1}, {0, -32 - 60 - 46}, {-kSpace2, -32 - 60});
     ui->mapperText = Label("Mapper", texts->transform(), "", TextRole::Caption, kTextFaint);
-    Anchored(ui->mapperText, {0, 0}, {0.6f, 0}, {0, 0}, {0, 44});
+    ui->mapperText->alignment = TextAnchor::MiddleRight;
+    Anchored(ui->mapperText, {0, 0}, {1, 0}, {0, 0}, {0, 44});
     Image* diff = controls::Surface("Difficulty", texts->transform(), {200, 48}, Hex(0xFF3D6E, 0.18f), 24);
     diff->raycastTarget = false;
-    Anchored(diff, {0, 0}, {0, 0}, {0, 52}, {200, 100});
+    Pinned(diff, {0, 0}, {0, 0}, {0, 0}, {200, 44});
     Text* stars = controls::Icon("Star", diff->transform(), icons::kStar, 30, kLeftSaber);
     Pinned(stars, {0, 0.5f}, {0, 0.5f}, {kSpace2, 0}, {32, 32});
     ui->difficultyText = Label("Text", diff->transform(), "", TextRole::Caption, kText);
@@ -427,9 +446,8 @@ void BuildMapPanel(LobbyUIManager* ui, GameObject* panel) {
     Anchored(choosingText, {0, 0}, {1, 1}, {72, 0}, {0, 0});
     ui->hostChangingMessage = choosing;
 
-    Button* change =
-        controls::ThemedButton("ChangeMap", p, T("Lobby.ChangeMap"), controls::ButtonKind::Secondary, kEdit, {280, 84});
-    Pinned(change, {1, 1}, {1, 1}, {-kSpace3, -kSpace3}, {280, 84});
+    Button* change = controls::IconButton("ChangeMap", p, kEdit, kChange, controls::ButtonKind::Secondary);
+    Pinned(change, {1, 1}, {1, 1}, {-kSpace3, -kSpace3}, {kChange, kChange});
     OnClick(change, [ref = Ref<LobbyUIManager>(ui)] {
         if (ref && ref->map.selectMap) ref->map.selectMap();
     });
@@ -509,15 +527,15 @@ void BuildHeader(LobbyUIManager* ui, GameObject* header) {
     OnClick(leave, Call(ui, &LobbyUIManager::LeaveLobby));
     float left = kSpace3 + 96 + kSpace3;
 
-    Image* count = controls::Surface("Count", h, {150, 64}, Hex(0xFFFFFF, 0.06f), 32);
+    Image* count = controls::Surface("Count", h, {176, 64}, Hex(0xFFFFFF, 0.06f), 32);
     count->raycastTarget = false;
-    Pinned(count, {1, 0.5f}, {1, 0.5f}, {-kSpace3, 0}, {150, 64});
+    Pinned(count, {1, 0.5f}, {1, 0.5f}, {-kSpace3, 0}, {176, 64});
     Text* countIcon = controls::Icon("Icon", count->transform(), icons::kGroup, 36, kTextMuted);
     Pinned(countIcon, {0, 0.5f}, {0, 0.5f}, {kSpace2, 0}, {38, 38});
-    ui->playersCountText = Label("Text", count->transform(), "", TextRole::Body, kText, TextAnchor::MiddleRight);
+    ui->playersCountText = Label("Text", count->transform(), "", TextRole::Body, kText, TextAnchor::MiddleCenter);
     ui->playersCountText->fontStyle = FontStyle::Bold;
     Anchored(ui->playersCountText, {0, 0}, {1, 1}, {kSpace2 + 38, 0}, {-kSpace3, 0});
-    float right = kSpace3 + 150 + kSpace3;
+    float right = kSpace3 + 176 + kSpace3;
 
     GameObject* plain = CreateUiObject("nonHostNameContainer", h);
     Anchored(plain, {0, 0}, {1, 1}, {left, 0}, {-right, 0});
@@ -569,9 +587,8 @@ void BuildBar(LobbyUIManager* ui, GameObject* bar) {
         e->flexibleWidthValue = flexible;
     };
 
-    Button* mods =
-        controls::ThemedButton("Mods", b, T("Lobby.Mods"), controls::ButtonKind::Secondary, icons::kTune, {250, 112});
-    width(mods, 250);
+    Button* mods = controls::IconButton("Mods", b, icons::kTune, 112, controls::ButtonKind::Secondary);
+    width(mods, 112);
     OnClick(mods, [ref = Ref<LobbyUIManager>(ui)] {
         if (ref && ref->map.changeMods) ref->map.changeMods();
     });
@@ -580,6 +597,7 @@ void BuildBar(LobbyUIManager* ui, GameObject* bar) {
     pillRow->spacing = kSpace1;
     pillRow->childForceExpandWidth = false;
     pillRow->childForceExpandHeight = false;
+    pillRow->childControlWidth = true;
     pillRow->childControlHeight = false;
     pillRow->childAlignment = TextAnchor::MiddleLeft;
     pills->AddComponent<LayoutElement>()->flexibleWidthValue = 1;
@@ -593,40 +611,40 @@ void BuildBar(LobbyUIManager* ui, GameObject* bar) {
     ui->locationBtn = location->gameObject();
 
     Button* ready = controls::ThemedButton("readyBtn", b, T("Lobby.Ready"), controls::ButtonKind::Primary,
-                                           icons::kCheck, {300, 112});
+                                           icons::kCheck, {290, 112});
     ready->GetComponent<Image>()->color = kSuccess;
-    width(ready, 300);
+    width(ready, 290);
     OnClick(ready, Call(ui, &LobbyUIManager::OnReadyButtonClick));
     ui->readyBtn = ready->gameObject();
     Button* notReady = controls::ThemedButton("notReadyBtn", b, T("Lobby.NotReady"), controls::ButtonKind::Secondary,
-                                              icons::kClose, {300, 112});
-    width(notReady, 300);
+                                              icons::kClose, {290, 112});
+    width(notReady, 290);
     OnClick(notReady, Call(ui, &LobbyUIManager::OnNotReadyButtonClick));
     ui->notReadyBtn = notReady->gameObject();
     notReady->gameObject()->SetActive(false);
 
     // The host's start: what it does in large, why in small below.
-    Image* start = controls::Surface("startBtn", b, {360, 112}, kAccent, 56);
-    width(start, 360);
+    Image* start = controls::Surface("startBtn", b, {340, 112}, kAccent, 56);
+    width(start, 340);
     auto* startButton = start->gameObject()->AddComponent<Button>();
     startButton->targetGraphic = start;
     startButton->colors.pressedColor = Color(0.75f, 0.75f, 0.8f, 1);
     startButton->colors.disabledColor = Color(0.55f, 0.55f, 0.6f, 0.45f);
     auto* presenter = start->gameObject()->AddComponent<StartLobbyGameButtonPresenter>();
     presenter->btn = startButton;
-    Text* pad = controls::Icon("Icon", start->transform(), kGamepad, 50, kBackground);
-    Pinned(pad, {0, 0.5f}, {0, 0.5f}, {kSpace4, 0}, {54, 54});
     presenter->mainText = Label("mainText", start->transform(), "", TextRole::Body, kBackground);
     presenter->mainText->fontStyle = FontStyle::Bold;
-    Anchored(presenter->mainText, {0, 0.5f}, {1, 1}, {kSpace4 + 54 + kSpace2, -6}, {-kSpace3, -8});
+    Anchored(presenter->mainText, {0, 0.5f}, {1, 1}, {kSpace4, -6}, {-kSpace3, -8});
     presenter->subText = Label("subText", start->transform(), "", TextRole::Small, Hex(0x0B0E1A, 0.75f));
     presenter->subText->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(presenter->subText, {0, 0}, {1, 0.5f}, {kSpace4 + 54 + kSpace2, 8}, {-kSpace3, 2});
+    Anchored(presenter->subText, {0, 0}, {1, 0.5f}, {kSpace4, 8}, {-kSpace3, 2});
     OnClick(startButton, Call(ui, &LobbyUIManager::OnStartButtonClick));
     ui->startBtn = presenter;
     start->gameObject()->SetActive(false);
 
     GameObject* pill = controls::Pill("modItemTemplate", b->parent(), "", kAccent, 44);
+    pill->GetComponent<LayoutElement>()->preferredWidthValue = 92;
+    DestroyImmediate(pill->GetComponent<ContentSizeFitter>());
     auto* item = pill->AddComponent<InGame::Game::Mods::ModsBarItem>();
     item->pillow = pill->GetComponent<Image>();
     item->nameText = pill->transform()->GetChild(0)->gameObject()->GetComponent<Text>();

@@ -59,7 +59,13 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "stage-space-road",
                                             "stage-squared-circle",
                                             "stage-triangle",
-                                            "stage-wall-map"};
+                                            "stage-wall-map",
+                                            "lobby-list",
+                                            "lobby-list-empty",
+                                            "lobby-password",
+                                            "lobby-host",
+                                            "lobby-actions",
+                                            "lobby-member"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;
