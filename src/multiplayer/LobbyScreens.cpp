@@ -261,12 +261,19 @@ void BuildRoomsPage(LobbyUIManager* ui, Transform* parent, GameObject* templates
 
     GameObject* header = CreateUiObject("Header", page->transform());
     Anchored(header, {0, 1}, {1, 1}, {kSpace6, -kSpace6 - 150}, {-kSpace6, -kSpace6});
+    Button* back =
+        controls::IconButton("Back", header->transform(), icons::kArrowBack, 96, controls::ButtonKind::Ghost);
+    Pinned(back, {0, 0.5f}, {0, 0.5f}, {0, 0}, {96, 96});
+    OnClick(back, [ref = Ref<LobbyUIManager>(ui)] {
+        if (ref && ref->menu.back) ref->menu.back();
+    });
+    constexpr float kTitleLeft = 96 + kSpace3;
     Text* title = Label("Title", header->transform(), T("Lobby.Title"), TextRole::Title);
     title->fontStyle = FontStyle::Bold;
-    Anchored(title, {0, 0.45f}, {1, 1}, {0, 0}, {-560, 0});
+    Anchored(title, {0, 0.45f}, {1, 1}, {kTitleLeft, 0}, {-560, 0});
     Text* subtitle = Label("Subtitle", header->transform(), T("Lobby.Subtitle"), TextRole::Caption, kTextMuted);
     subtitle->horizontalOverflow = HorizontalWrapMode::Wrap;
-    Anchored(subtitle, {0, 0}, {1, 0.45f}, {0, 0}, {-560, 0});
+    Anchored(subtitle, {0, 0}, {1, 0.45f}, {kTitleLeft, 0}, {-560, 0});
     Button* create = controls::ThemedButton("Create", header->transform(), T("Lobby.Create"),
                                             controls::ButtonKind::Primary, kAdd, {400, 112});
     Pinned(create, {1, 0.5f}, {1, 0.5f}, {0, 0}, {400, 112});

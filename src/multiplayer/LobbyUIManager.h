@@ -38,6 +38,7 @@ struct LobbyMenuLinks {
     std::function<void()> clearModsSelection;   // the modifiers screen's chosen list, emptied on a join
     std::function<void(std::shared_ptr<KorvaneServer::Multiplayer::Accounts::AccountData>)> showProfile;
     std::function<void()> chooseLocation;  // the button beside ready
+    std::function<void()> back;            // from the rooms page to the menu's main screen
 };
 
 // Where the lobby's map choice, the own download of the lobby's map and the modifier choice plug
