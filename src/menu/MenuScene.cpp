@@ -218,6 +218,7 @@ void BuildMenuScene(const engine::Scene&) {
     RectOf(lobbyWindows)->StretchToParent();
     auto lobbies = InGame::Multiplayer::Lobby::UI::BuildLobbyScreens(lobbyRoot->transform(), lobbyRoot->transform(),
                                                                      lobbyWindows->transform());
+    lobbyRoot->SetActive(false);
     states->AddScreen(pages->lobbyState, lobbyRoot);
     pages->roomsPage = lobbies.roomsPage;
     pages->lobbyPage = lobbies.lobbyPage;
