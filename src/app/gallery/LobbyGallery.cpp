@@ -174,7 +174,7 @@ struct Screens {
                                    Json::array({busy, MapJson(kAfterglow), DifficultyJson(kAfterglow)}));
         lobby.controller->RefreshLobbiesList();
         Until(stage, [this] { return lobby.controller->lobbyStackParent->childCount() == 4; });
-        Wait(stage, 1.0);
+        Wait(stage, 0.5);
     }
 
     // Kestrel hosts six: a map set, readiness of every kind, a download under way and a chat.
@@ -217,7 +217,7 @@ struct Screens {
         LobbyManager::ChangeReadyState(InGame::Multiplayer::LobbyPlayer::ReadyState::Ready);
         world.Player("Pix").Call("OnLobbyPlayerStartTyping", Json::array({id, "Pix"}));
         Until(stage, [this] { return lobby.controller->startBtn->gameObject()->activeInHierarchy(); });
-        Wait(stage, 1.2);
+        Wait(stage, 0.7);
         return id;
     }
 };
@@ -292,7 +292,7 @@ const gallery::Registration lobbyMember{
         s.world.Player("Juno").Call("OnLobbyPlayerStartTyping", Json::array({id, "Juno"}));
         s.world.Player("Rook").Call("OnLobbyPlayerStartTyping", Json::array({id, "Rook"}));
         Until(stage, [&] { return s.lobby.chat->typingPlayersNicks.size() == 2; });
-        Wait(stage, 1.2);
+        Wait(stage, 0.7);
     }};
 
 }  // namespace
