@@ -181,6 +181,19 @@ GridLayoutGroup* GridIn(GameObject* o, float spacing) {
     return grid;
 }
 
+// A modifier pill to copy (a ModsBarItem fills it). Short names: pills of one width line up from
+// one row to the next.
+GameObject* ModPillTemplate(Transform* parent, float height, float width) {
+    GameObject* pill = controls::Pill("modItemTemplate", parent, "", kAccent, height);
+    pill->GetComponent<LayoutElement>()->preferredWidthValue = width;
+    DestroyImmediate(pill->GetComponent<ContentSizeFitter>());
+    auto* item = pill->AddComponent<InGame::Game::Mods::ModsBarItem>();
+    item->pillow = pill->GetComponent<Image>();
+    item->nameText = pill->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
+    pill->SetActive(false);
+    return pill;
+}
+
 // --- the rooms page
 
 GameObject* LobbyRowTemplate(Transform* parent) {
@@ -373,15 +386,7 @@ GameObject* SlotTemplate(Transform* parent) {
     pillRow->childControlHeight = false;
     pillRow->childAlignment = TextAnchor::MiddleRight;
     slot->modParent = pills->transform();
-    GameObject* pill = controls::Pill("modItemTemplate", o->transform(), "", kAccent, 36);
-    // Short names: pills of one width line up from slot to slot.
-    pill->GetComponent<LayoutElement>()->preferredWidthValue = 76;
-    DestroyImmediate(pill->GetComponent<ContentSizeFitter>());
-    auto* item = pill->AddComponent<InGame::Game::Mods::ModsBarItem>();
-    item->pillow = pill->GetComponent<Image>();
-    item->nameText = pill->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
-    pill->SetActive(false);
-    slot->modItemTemplate = pill;
+    slot->modItemTemplate = ModPillTemplate(o->transform(), 36, 76);
 
     ProgressBar* bar = controls::ThemedProgressBar("Progress", texts->transform(), {200, 10}, kDownloading);
     Anchored(bar, {0, 0}, {1, 0}, {left + 200, kSpace2 + 14}, {-96 - 90, kSpace2 + 24});
@@ -649,14 +654,7 @@ void BuildBar(LobbyUIManager* ui, GameObject* bar) {
     ui->startBtn = presenter;
     start->gameObject()->SetActive(false);
 
-    GameObject* pill = controls::Pill("modItemTemplate", b->parent(), "", kAccent, 44);
-    pill->GetComponent<LayoutElement>()->preferredWidthValue = 92;
-    DestroyImmediate(pill->GetComponent<ContentSizeFitter>());
-    auto* item = pill->AddComponent<InGame::Game::Mods::ModsBarItem>();
-    item->pillow = pill->GetComponent<Image>();
-    item->nameText = pill->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
-    pill->SetActive(false);
-    ui->modItemTemplate = pill;
+    ui->modItemTemplate = ModPillTemplate(b->parent(), 44, 92);
 }
 
 // --- the chat

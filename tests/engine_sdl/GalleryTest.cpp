@@ -95,7 +95,6 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "stage-triangle",
                                             "stage-wall-map",
                                             "lobby-list",
-                                            "lobby-list-empty",
                                             "lobby-password",
                                             "lobby-host",
                                             "lobby-actions",

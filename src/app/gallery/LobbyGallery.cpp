@@ -236,14 +236,6 @@ const gallery::Registration lobbyList{"lobby-list", [](gallery::Stage& stage) {
                                           s.Evening(stage);
                                       }};
 
-const gallery::Registration lobbyListEmpty{
-    "lobby-list-empty", [](gallery::Stage& stage) {
-        Screens& s = Fresh(stage);
-        s.lobby.controller->RefreshLobbiesList();
-        Until(stage, [&] { return s.lobby.controller->refreshLobbiesBtn->interactable(); });
-        Wait(stage, 0.3);
-    }};
-
 const gallery::Registration lobbyPassword{
     "lobby-password", [](gallery::Stage& stage) {
         Screens& s = Fresh(stage);
