@@ -1,6 +1,6 @@
 #pragma once
-// Neighbours of the playing scene that grow later: the finish handler and the tutorial
-// director. Each offers the calls the scene makes and does nothing yet.
+// Neighbours of the playing scene that grow later: the finish handler. It offers the calls the
+// scene makes and does nothing yet.
 #include <string>
 #include <vector>
 
@@ -8,15 +8,11 @@
 #include "gameplay/CheatEngine.h"
 #include "gameplay/ModsBar.h"
 #include "gameplay/PlayDisplay.h"
+#include "gameplay/tutorial/MapTutorial.h"
 
 class FinishHandler : public engine::Component {
 public:
     static inline engine::Ref<FinishHandler> instance;
     void Awake() override { instance = this; }
     void CheckLevelFinish() {}
-};
-
-class MapTutorial : public engine::Component {
-public:
-    void StartTutorial() {}
 };
