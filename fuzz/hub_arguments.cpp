@@ -63,7 +63,32 @@ const char* const kMethods[] = {
     "Tutorial_EasyMaps",
     "Tutorial_HardMaps",
     "GetLobbies",
+    "GetLobby",
+    "CreateLobby",
     "JoinLobby",
+    "LeaveLobby",
+    "RenameLobby",
+    "ChangeLobbyPassword",
+    "ChangeLobbyHost",
+    "KickPlayerFromLobby",
+    "HostStartChangingMap",
+    "HostCancelChangingMap",
+    "ChangeLobbyMap",
+    "ChangeLobbyMods",
+    "ChangeReadyState",
+    "OnLobbyStartDownloading",
+    "OnLobbyDownloadProgress",
+    "OnLobbyDownloaded",
+    "SendLobbyPlayerMessage",
+    "OnLobbyPlayerStartTyping",
+    "OnLobbyPlayerStopTyping",
+    "OnMultiplayerStartGame",
+    "OnMultiplayerPlayerLoaded",
+    "OnMultiplayerAreAllPlayersLoaded",
+    "OnMultiplayerScoreUpdate",
+    "OnMultiplayerPlayerAliveChanged",
+    "OnMultiplayerPlayerFinished",
+    "OnMultiplayerPlayerLeft",
 };
 constexpr std::size_t kMethodCount = sizeof kMethods / sizeof kMethods[0];
 
@@ -93,8 +118,8 @@ struct World {
         options.onlineBroadcast = std::chrono::milliseconds(0);
         game = std::make_unique<gameserver::GameDomain>(hub, methods, store, options);
         Connect();
-        // Two players with an invitation, a chat group joined and coins, so that calls reach past
-        // their first checks.
+        // Two players with an invitation, a chat group joined, coins and a lobby, so that calls
+        // reach past their first checks.
         Call("Accounts_SignUp", Json::array({"Bob", "pw", "", "bob@example.org"}));
         Call("Accounts_SignUp", Json::array({"Ann", "pw", "", "ann@example.org"}));
         Call("Accounts_LogIn", Json::array({"Bob", "pw"}));
@@ -102,6 +127,10 @@ struct World {
         Call("Accounts_LogIn", Json::array({"Ann", "pw"}));
         Call("Shop_SyncCoins", Json::array({"Ann", 1000}));
         Call("Chat_JoinGroup", Json::array({"Ann", "General"}));
+        // A lobby with a map whose game runs, hosted by Ann: lobby 1.
+        Call("CreateLobby", Json::array({"Ann"}));
+        Call("ChangeLobbyMap", Json::array({1, Json::object({{"author", "Kai"}, {"name", "Tide"}}), Json::object()}));
+        Call("OnMultiplayerStartGame", Json::array({1}));
     }
 
     void Connect() {

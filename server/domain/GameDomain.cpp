@@ -1,5 +1,8 @@
 #include "server/domain/GameDomain.h"
 
+#include <cmath>
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "net/records/RecordJson.h"
 #include "server/Hub.h"
@@ -53,6 +56,20 @@ int32_t CallContext::Int(std::size_t i) const {
     }
 }
 
+double CallContext::Number(std::size_t i) const {
+    const Json& value = Arg(i);
+    if (!value.is_number()) Fail(i, "is not a number");
+    double number = value.get<double>();
+    if (!std::isfinite(number)) Fail(i, "is not a finite number");
+    return number;
+}
+
+bool CallContext::Bool(std::size_t i) const {
+    const Json& value = Arg(i);
+    if (!value.is_boolean()) Fail(i, "is not true or false");
+    return value.get<bool>();
+}
+
 std::vector<bool> CallContext::Flags(std::size_t i, std::size_t maxCount) const {
     const Json& value = Arg(i);
     if (value.is_null()) return {};
@@ -88,6 +105,11 @@ HubReply CallContext::Slow(std::function<void()> slow, std::function<HubReply(Ca
     return HubReply::Later();
 }
 
+HubReply CallContext::OnNetworkThread(std::function<HubReply(CallContext&)> step) {
+    networkStep_ = std::move(step);
+    return HubReply::Later();
+}
+
 void CallContext::ToCaller(std::string target, Json arguments) {
     events_.push_back({Event::To::Caller, {}, {}, std::move(target), std::move(arguments)});
 }
@@ -115,7 +137,7 @@ GameDomain::GameDomain(Hub& hub, HubMethods& methods, db::Store& store, DomainOp
     AddPlayMethods();
     AddShopMethods();
     AddTutorialMethods();
-    AddLobbyPlaceholders();
+    AddLobbyMethods();
     if (options_.onlineBroadcast.count() > 0) ticker_ = std::thread([this] { Tick(); });
 }
 
@@ -227,12 +249,14 @@ HubReply GameDomain::Answer(CallContext& context, const Work& work) {
         context.events_.clear();
         context.logIn_.reset();
         context.slow_ = nullptr;
+        context.networkStep_ = nullptr;
         return HubReply::Error(e.what());
     } catch (const std::exception& e) {
         engine::Log::Error("server", "Hub method " + context.target() + " failed: " + e.what());
         context.events_.clear();
         context.logIn_.reset();
         context.slow_ = nullptr;
+        context.networkStep_ = nullptr;
         return HubReply::Error("An error occurred on the server while invoking '" + context.target() + "'.");
     }
 }
@@ -240,6 +264,7 @@ HubReply GameDomain::Answer(CallContext& context, const Work& work) {
 void GameDomain::Finish(const std::shared_ptr<CallContext>& context, DeferredReply reply, HubReply answer) {
     auto shared = std::make_shared<HubReply>(std::move(answer));
     hub_.Run([this, context, reply, shared]() mutable {
+        if (auto step = std::exchange(context->networkStep_, nullptr)) *shared = Answer(*context, step);
         auto connection = hub_.Find(context->connectionId());
         if (context->logIn_ && connection) {
             connection->BindAccount(*context->logIn_);
@@ -310,6 +335,10 @@ void GameDomain::ConnectionClosed(const std::string& connectionId, const std::op
         std::lock_guard lock(chatMutex_);
         for (auto& [group, members] : chatMembers_) members.erase(connectionId);
     }
+    LobbyEvents left;
+    lobbies_.ConnectionClosed(connectionId, left);
+    for (const auto& event : left)
+        for (const auto& id : event.to) hub_.Push(id, event.target, event.arguments);
     if (!account) return;
     OnlineCountMayHaveChanged(nullptr);
     std::string nick = *account;
@@ -368,40 +397,6 @@ std::vector<uint8_t> GameDomain::Avatar(const std::string& nick) {
         source = avatars_;
     }
     return source ? source(nick) : std::vector<uint8_t>{};
-}
-
-void GameDomain::AddLobbyPlaceholders() {
-    // Lobbies and the lobby game live in memory and come later; until then they say so.
-    for (const char* name : {"GetLobbies",
-                             "GetLobby",
-                             "CreateLobby",
-                             "JoinLobby",
-                             "LeaveLobby",
-                             "RenameLobby",
-                             "ChangeLobbyPassword",
-                             "ChangeLobbyHost",
-                             "KickPlayerFromLobby",
-                             "HostStartChangingMap",
-                             "HostCancelChangingMap",
-                             "ChangeLobbyMap",
-                             "ChangeLobbyMods",
-                             "ChangeReadyState",
-                             "OnLobbyStartDownloading",
-                             "OnLobbyDownloadProgress",
-                             "OnLobbyDownloaded",
-                             "SendLobbyPlayerMessage",
-                             "OnLobbyPlayerStartTyping",
-                             "OnLobbyPlayerStopTyping",
-                             "OnMultiplayerStartGame",
-                             "OnMultiplayerPlayerLoaded",
-                             "OnMultiplayerAreAllPlayersLoaded",
-                             "OnMultiplayerScoreUpdate",
-                             "OnMultiplayerPlayerAliveChanged",
-                             "OnMultiplayerPlayerFinished",
-                             "OnMultiplayerPlayerLeft"}) {
-        std::string text = std::string("'") + name + "' is not served yet.";
-        methods_.Register(name, [text](HubCall&) { return HubReply::Error(text); });
-    }
 }
 
 }  // namespace gameserver

@@ -1,8 +1,8 @@
 #pragma once
 // The game behind the hub's methods: accounts, play time, coins and purchases, plays with their
 // leaderboards, friends and notifications, the chat and the tutorial, kept in the server's
-// database. Each hub method's work runs as a job off the network thread, a connection's jobs in
-// the order they came; its events go out after the work has committed and before its completion.
+// database, and the multiplayer lobbies, kept in memory. Each hub method's work runs as a job off the network thread, a
+// connection's jobs in the order they came; its events go out after the work has committed and before its completion.
 //
 // The account rule: a call that names the acting player is refused unless its connection is
 // logged in as that player. Nick and role of what the server relays come from the account.
@@ -25,6 +25,7 @@
 #include "server/JobQueue.h"
 #include "server/db/Store.h"
 #include "server/domain/Accounts.h"
+#include "server/domain/Lobbies.h"
 #include "server/domain/Mailbox.h"
 #include "server/domain/Secrets.h"
 #include "server/domain/Shop.h"
@@ -64,6 +65,8 @@ public:
     std::string Text(std::size_t i, std::size_t maxBytes) const;          // a string; null refused
     std::string OptionalText(std::size_t i, std::size_t maxBytes) const;  // null is ""
     int32_t Int(std::size_t i) const;
+    double Number(std::size_t i) const;  // finite
+    bool Bool(std::size_t i) const;
     std::vector<bool> Flags(std::size_t i, std::size_t maxCount) const;  // null is empty
     const Json& Object(std::size_t i) const;
     // The account rule: argument i names the acting player; returns it when this connection is
@@ -81,6 +84,12 @@ public:
     // Slow work without the database (a password hash): `slow` runs on the password threads,
     // then `then` as the rest of the call, before the connection's next call. Return its result.
     HubReply Slow(std::function<void()> slow, std::function<HubReply(CallContext&)> then);
+
+    // The rest of the call, on the network thread after the connection's earlier calls: `step`
+    // changes state kept there (the lobbies) and adds its events, which go out with its answer in
+    // the same step, so everyone hears of the changes in the order they were made. Return its
+    // result.
+    HubReply OnNetworkThread(std::function<HubReply(CallContext&)> step);
 
 private:
     friend class GameDomain;
@@ -102,6 +111,7 @@ private:
     std::optional<std::string> logIn_;
     std::function<void()> slow_;
     std::function<HubReply(CallContext&)> then_;
+    std::function<HubReply(CallContext&)> networkStep_;
     uint64_t logInsSeen_ = 0;  // the connection's log-ins done when the call came
 };
 
@@ -163,7 +173,7 @@ private:
     void AddPlayMethods();
     void AddShopMethods();
     void AddTutorialMethods();
-    void AddLobbyPlaceholders();
+    void AddLobbyMethods();
 
     Hub& hub_;
     HubMethods& methods_;
@@ -179,6 +189,8 @@ private:
     // Chat groups joined, by group name: the connections in it. Guarded by chatMutex_.
     std::mutex chatMutex_;
     std::map<std::string, std::set<std::string>> chatMembers_;
+
+    Lobbies lobbies_;  // changed on the network thread
 
     int64_t broadcastCount_ = -1;  // network thread
     std::atomic<bool> onlineChanged_{false};

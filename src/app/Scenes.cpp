@@ -1,14 +1,31 @@
 #include "app/Scenes.h"
 
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "gameplay/GameScene.h"
 #include "menu/MenuScene.h"
+#include "menu/devtools/DeveloperTools.h"
 
 namespace app {
 
+namespace {
+
+// Each scene gets the developers' screenshot tools, which only the editor build switches on.
+void WithDeveloperTools(const engine::Scene& scene, void (*build)(const engine::Scene&)) {
+    build(scene);
+    if (engine::Application::isEditor())
+        InGame::DevTools::AddDeveloperTools(engine::GameObject::Create("DeveloperTools"));
+}
+
+}  // namespace
+
 void RegisterScenes() {
-    engine::SceneManager::RegisterScene(menu::kMenuSceneName, menu::BuildMenuScene);
-    engine::SceneManager::RegisterScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+    engine::SceneManager::RegisterScene(
+        menu::kMenuSceneName, [](const engine::Scene& scene) { WithDeveloperTools(scene, menu::BuildMenuScene); });
+    engine::SceneManager::RegisterScene(gameplay::kGameSceneName, [](const engine::Scene& scene) {
+        WithDeveloperTools(scene, gameplay::BuildGameScene);
+    });
 }
 
 }  // namespace app

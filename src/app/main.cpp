@@ -4,6 +4,8 @@
 //   korvane --headless           no window, frames paced in real time until the process is stopped
 //   korvane --headless --frames N [--frame-time S]
 //                                N frames of S seconds each (1/60 by default), as fast as they run
+//   --editor                     (with any of them) the developers' editor build: developer
+//                                shortcuts and tools work
 #include <atomic>
 #include <cstdio>
 #include <charconv>
@@ -79,6 +81,7 @@ private:
 
 struct Options {
     bool headless = false;
+    bool editor = false;
     long frames = 0;
     double frameTime = 1.0 / 60.0;
 };
@@ -99,6 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::string_view text;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--editor") {
+            options.editor = true;
         } else if (arg == "--frames") {
             if (!value(text) || !ParseNumber(text, options.frames)) return false;
         } else if (arg == "--frame-time") {
@@ -132,12 +137,13 @@ std::unique_ptr<engine::Backend> PickBackend(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--headless [--frames N] [--frame-time SECONDS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--editor] [--headless [--frames N] [--frame-time SECONDS]]\n", argv[0]);
         return 2;
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    engine::Application::SetEditor(options.editor);
     StoppableBackend backend(PickBackend(options));
     engine::Application::UseBackend(&backend);
     engine::Log::Info("app", "Korvane " + engine::Application::version());

@@ -11,6 +11,7 @@
 #include "platform/files/Files.h"
 #include "platform/serial/Json.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 
 namespace InGame::Settings {
 namespace {
@@ -118,6 +119,10 @@ float AsFloat(const SettingValue& value) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kMusicFolder = "MusicFolder";
+}  // namespace
+
 std::string SettingsManager::SettingsFilePath() {
     return engine::Application::persistentDataPath() + "/data/settings.json";
 }
@@ -129,6 +134,8 @@ std::string SettingsManager::ToJson(const SettingsModel& model) {
         const SettingsGroupModel& group = info.Get(mutableModel);
         Json members = Json::object();
         for (const auto& option : group.Properties()) members[option.Name] = ValueJson(option.GetValue(group));
+        // The own-music scan root is a text, not one of the screen's options; it is kept only when set.
+        if (&group == &model.Menu && !model.Menu.MusicFolder.empty()) members[kMusicFolder] = model.Menu.MusicFolder;
         root[info.Name] = std::move(members);
     }
     return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -150,6 +157,14 @@ SettingsModel SettingsManager::FromJson(std::string_view text) {
         }
         SettingsGroupModel& group = info->Get(model);
         for (const auto& [optionName, optionValue] : value.items()) {
+            if (&group == &model.Menu && platform::text::EqualsIgnoringCase(optionName, kMusicFolder)) {
+                if (optionValue.is_string())
+                    model.Menu.MusicFolder = optionValue.get<std::string>();
+                else if (!optionValue.is_null())
+                    engine::Log::Warning("settings",
+                                         "Settings: Menu.MusicFolder is not a text; the default folder is used");
+                continue;
+            }
             const PropertyInfo* option = FindByName(group.Properties(), optionName, &PropertyInfo::Name);
             if (!option || !option->CanWrite) continue;
             ReadOption(*option, group, optionValue, info->Name + "." + option->Name);

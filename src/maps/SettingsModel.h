@@ -113,7 +113,8 @@ class SettingsMenuModel : public SettingsGroupModel {
 public:
     bool TwoColumnList = true;
     // The folder the own music scan walks; empty for the platform's music folder. Not one of the
-    // listed options: the settings screen and the file carry only bools and numbers.
+    // listed options (the settings screen shows bools and numbers): the file keeps it as the text
+    // member "MusicFolder" of "Menu" when it is set.
     std::string MusicFolder;
     std::string ScanRoot() const { return MusicFolder.empty() ? DefaultMusicFolder() : MusicFolder; }
     // The phone's shared storage; on the desktop the user's music folder (XDG_MUSIC_DIR from the

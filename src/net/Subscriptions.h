@@ -80,7 +80,9 @@ public:
     // chat group it joined): one that arrives while nobody is logged in is dropped, with a line in
     // the log, and never reaches a handler.
     static bool NeedsAccount(std::string_view name) {
-        return name == "Friends_OnGetFriends" || name == "Notification_OnSend" || name == "OnJoinGroup";
+        return name == "Friends_OnGetFriends" || name == "Notification_OnSend" || name == "OnJoinGroup" ||
+               name == "OnGetGroups" || name == "OnSendChatMessage" || name == "Accounts_OnChangeEmail" ||
+               name == "Accounts_OnChangePassword";
     }
 
     // Calls visit(name, member pointer) for every field in declaration order.

@@ -99,6 +99,41 @@ TEST_F(InstantiateTest, CloningAGameObjectCopiesTheWholeSubtreeInOrder) {
     EXPECT_EQ(copy->transform()->GetSiblingIndex(), original->transform()->GetSiblingIndex() + 1);
 }
 
+TEST_F(InstantiateTest, HiddenPartsOfAClonedRowStayHidden) {
+    // A row template waiting in a hidden holder, with a hidden badge picture two levels down.
+    GameObject* holder = GameObject::Create("Templates");
+    holder->SetActive(false);
+    GameObject* row = GameObject::Create("Row", holder->transform());
+    GameObject* badge = GameObject::Create("Badge", row->transform());
+    GameObject* picture = GameObject::Create("Picture", badge->transform());
+    picture->AddComponent<Label>();
+    picture->SetActive(false);
+    GameObject* list = GameObject::Create("List");
+
+    GameObject* copy = Instantiate(row, list->transform());
+    Step();
+    GameObject* copiedBadge = copy->transform()->GetChild(0)->gameObject();
+    GameObject* copiedPicture = copiedBadge->transform()->GetChild(0)->gameObject();
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_TRUE(copiedBadge->activeInHierarchy());
+    EXPECT_FALSE(copiedPicture->activeSelf());
+    EXPECT_FALSE(copiedPicture->activeInHierarchy());
+    EXPECT_FALSE(copiedPicture->GetComponent<Label>()->isActiveAndEnabled());
+    copiedPicture->SetActive(true);
+    EXPECT_TRUE(copiedPicture->activeInHierarchy());
+    EXPECT_TRUE(copiedPicture->GetComponent<Label>()->isActiveAndEnabled());
+
+    // A template that is itself hidden gives a hidden copy, children and all.
+    GameObject* hidden = GameObject::Create("Hidden");
+    GameObject::Create("Child", hidden->transform());
+    hidden->SetActive(false);
+    GameObject* hiddenCopy = Instantiate(hidden, list->transform());
+    EXPECT_FALSE(hiddenCopy->activeInHierarchy());
+    EXPECT_FALSE(hiddenCopy->transform()->GetChild(0)->gameObject()->activeInHierarchy());
+    hiddenCopy->SetActive(true);
+    EXPECT_TRUE(hiddenCopy->transform()->GetChild(0)->gameObject()->activeInHierarchy());
+}
+
 TEST_F(InstantiateTest, TransformHierarchyAndPlacement) {
     GameObject* parent = GameObject::Create("P");
     parent->transform()->SetPosition({10, 0, 0});

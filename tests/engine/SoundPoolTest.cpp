@@ -47,6 +47,33 @@ TEST_F(SoundPoolTest, BeyondTheStreamCountTheOldestStreamStops) {
     EXPECT_EQ(pool.activeStreams(), 0);
 }
 
+TEST_F(SoundPoolTest, APausedStreamIsSilentAndKeepsItsPlace) {
+    engine::HeadlessAudioDevice device(48000, 2);
+    engine::SoundPool pool(1);
+    const int id = pool.Load(HitSound(1));
+    const int stream = pool.Play(id, 1.0f);
+    auto loud = [&device] {
+        for (float v : device.lastOutput())
+            if (v != 0.0f) return true;
+        return false;
+    };
+    device.Advance(0.01);
+    EXPECT_TRUE(loud());
+    pool.Pause(stream);
+    EXPECT_TRUE(pool.isPaused(stream));
+    // Paused far longer than the sound lasts: it is neither heard nor finished.
+    device.Advance(1.0);
+    EXPECT_FALSE(loud());
+    EXPECT_EQ(pool.activeStreamIds(), std::vector<int>{stream});
+    pool.Resume(stream);
+    EXPECT_FALSE(pool.isPaused(stream));
+    device.Advance(0.01);
+    EXPECT_TRUE(loud());
+    device.Advance(1.0);
+    EXPECT_EQ(pool.activeStreams(), 0);
+    EXPECT_FALSE(pool.isPaused(stream));
+}
+
 TEST_F(SoundPoolTest, UnloadReleaseAndBadFiles) {
     engine::SoundPool pool(2);
     const int a = pool.Load(HitSound(2));

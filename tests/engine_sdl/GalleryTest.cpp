@@ -24,9 +24,22 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
         "SDL_VIDEODRIVER=offscreen '" + program.string() + "' '" + out.path() + "' > '" + out.path() + "/run.log' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see the gallery's output in " << out.path();
 
-    const std::set<std::string> expected = {
-        "loading",   "play",           "play-paused",        "game-over",
-        "modifiers", "menu-own-music", "menu-spectrum-bars", "menu-spectrum-mirrored"};
+    const std::set<std::string> expected = {"loading",
+                                            "play",
+                                            "play-paused",
+                                            "game-over",
+                                            "modifiers",
+                                            "menu-own-music",
+                                            "menu-spectrum-bars",
+                                            "menu-spectrum-mirrored",
+                                            "settings-graphics",
+                                            "settings-sound",
+                                            "settings-gameplay",
+                                            "settings-menu",
+                                            "settings-devtools",
+                                            "settings-dropdown",
+                                            "settings-hint",
+                                            "settings-reset"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;

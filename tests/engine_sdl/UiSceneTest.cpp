@@ -12,6 +12,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameCapture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/EventSystem.h"
@@ -196,6 +197,32 @@ TEST_F(UiSceneTest, TheSceneIsDrawnUnderTheInterface) {
     auto shot = backend->renderer()->ReadFrame();
     EXPECT_EQ(shot->GetPixel(4, 4), Color32(0, 0, 255, 255));     // the camera's background
     EXPECT_EQ(shot->GetPixel(14, 14), Color32(51, 51, 77, 255));  // the panel over it
+}
+
+TEST_F(UiSceneTest, FrameCaptureGetsTheWorldAloneOrTheWholeScreen) {
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->AddComponent<Camera>()->backgroundColor = Color(0, 0, 1, 1);
+    std::shared_ptr<Texture> world, whole;
+    FrameCapture::ReadNextFrame(FrameCapture::Stage::Scene, [&](const std::shared_ptr<Texture>& f) { world = f; });
+    FrameCapture::ReadNextFrame(FrameCapture::Stage::Screen, [&](const std::shared_ptr<Texture>& f) { whole = f; });
+    std::string path = dataPath() + "/shot.png";
+    FrameCapture::CaptureScreenshot(path);
+    Frame();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(world->width(), 480);
+    EXPECT_EQ(world->height(), 320);
+    // Where the panel lies the world picture has only the camera's background.
+    EXPECT_EQ(world->GetPixel(14, 14), Color32(0, 0, 255, 255));
+    EXPECT_EQ(whole->GetPixel(14, 14), Color32(51, 51, 77, 255));
+    auto file = Texture::LoadFile(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPixel(14, 14), Color32(51, 51, 77, 255));
+    EXPECT_EQ(FrameCapture::pendingCount(), 0);
+    // Served once: the next frame hands nothing more.
+    world.reset();
+    Frame();
+    EXPECT_EQ(world, nullptr);
 }
 
 TEST_F(UiSceneTest, KitControlsAppearOnScreen) {

@@ -76,6 +76,7 @@ TEST_F(SettingsTest, SavedRecordReadsBackWhole) {
     s.Gameplay.CameraOffset = -3.3f;
     s.Gameplay.HideSabers = true;
     s.Dev.ShowFpsEnabled = true;
+    s.Menu.MusicFolder = "/home/player/Музыка";  // a text, beside the numbers and switches
     SettingsManager::Save();
     std::string saved = ReadFile(FilePath());
     ResetStores();
@@ -86,7 +87,10 @@ TEST_F(SettingsTest, SavedRecordReadsBackWhole) {
     EXPECT_EQ(back.Gameplay.CameraOffset, -3.3f);
     EXPECT_TRUE(back.Gameplay.HideSabers);
     EXPECT_TRUE(back.Dev.ShowFpsEnabled);
+    EXPECT_EQ(back.Menu.MusicFolder, "/home/player/Музыка");
+    EXPECT_EQ(back.Menu.ScanRoot(), "/home/player/Музыка");
     EXPECT_NE(saved.find("\"CameraOffset\": -3.3,"), std::string::npos);
+    EXPECT_NE(saved.find("\"MusicFolder\": \"/home/player/Музыка\""), std::string::npos);
     EXPECT_EQ(SettingsManager::ToJson(back), saved);
 }
 

@@ -282,9 +282,4 @@ TEST_F(PlaysTest, TheTutorialCalls) {
     EXPECT_EQ(writes(), before);
 }
 
-TEST_F(PlaysTest, LobbyCallsSayTheyAreNotServedYet) {
-    EXPECT_EQ(ann->Error("GetLobbies"), "'GetLobbies' is not served yet.");
-    EXPECT_EQ(ann->Error("JoinLobby", {7, "Ann"}), "'JoinLobby' is not served yet.");
-}
-
 }  // namespace

@@ -48,6 +48,25 @@ void SoundPool::Stop(int streamId) {
     std::erase_if(streams_, [streamId](const Stream& s) { return s.id == streamId; });
 }
 
+void SoundPool::Pause(int streamId) {
+    std::lock_guard lock(mixer_.mutex());
+    for (Stream& s : streams_)
+        if (s.id == streamId) s.paused = true;
+}
+
+void SoundPool::Resume(int streamId) {
+    std::lock_guard lock(mixer_.mutex());
+    for (Stream& s : streams_)
+        if (s.id == streamId) s.paused = false;
+}
+
+bool SoundPool::isPaused(int streamId) const {
+    std::lock_guard lock(mixer_.mutex());
+    for (const Stream& s : streams_)
+        if (s.id == streamId) return s.paused;
+    return false;
+}
+
 bool SoundPool::Unload(int soundId) {
     std::lock_guard lock(mixer_.mutex());
     return sounds_.erase(soundId) > 0;
@@ -78,7 +97,8 @@ std::vector<int> SoundPool::activeStreamIds() const {
 }
 
 void SoundPool::Render(float* out, std::size_t frames, int channels, int rate) {
-    for (Stream& s : streams_) s.voice.Render(out, frames, channels, rate, 1.0f, s.volume);
+    for (Stream& s : streams_)
+        if (!s.paused) s.voice.Render(out, frames, channels, rate, 1.0f, s.volume);
     std::erase_if(streams_, [](const Stream& s) { return !s.voice.playing; });
 }
 

@@ -30,6 +30,10 @@ public:
     // loaded or the pool was released.
     int Play(int soundId, float volume);
     void Stop(int streamId);
+    // A paused stream holds its place (and its slot among the streams) until it is resumed.
+    void Pause(int streamId);
+    void Resume(int streamId);
+    bool isPaused(int streamId) const;
     // Forgets the sound; streams already playing it finish.
     bool Unload(int soundId);
     // Stops everything and forgets every sound; the pool plays nothing afterwards.
@@ -47,6 +51,7 @@ private:
         int id;
         AudioVoice voice;
         float volume;
+        bool paused = false;
     };
 
     AudioMixer& mixer_;

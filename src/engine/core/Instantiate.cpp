@@ -62,6 +62,10 @@ GameObject* Cloner::Clone(const GameObject* original, Transform* parent, const C
             auto cloneFn = transform->clone_;
             GameObject* copy = GameObject::Create(source->name, under, std::move(transform), cloneFn);
             copy->activeSelf_ = source->activeSelf_;
+            // Settled here, object by object: the pass over the clone below stops at every object
+            // whose effective flag does not change, so it would never reach a hidden child of a
+            // shown row.
+            copy->activeInHierarchy_ = copy->activeSelf_ && (!under || under->gameObject()->activeInHierarchy_);
             run.map[source] = copy;
             run.map[sourceTransform] = copy->transform_;
             run.components.emplace_back(copy->transform_, sourceTransform);

@@ -47,6 +47,7 @@ enum class KeyCode {
     V,
     X,
     Z,
+    K,
     Alpha0,
     Alpha1,
     Alpha2,

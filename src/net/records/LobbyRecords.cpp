@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/Trim.h"
+
 namespace InGame::Multiplayer {
 
 void LobbyPlayer::UpdateValues(const LobbyPlayer& player) {
@@ -15,10 +17,7 @@ void LobbyPlayer::UpdateValues(const LobbyPlayer& player) {
 
 namespace InGame::Multiplayer::Lobby {
 
-bool Lobby::HasPassword() const {
-    return std::any_of(Password.begin(), Password.end(),
-                       [](unsigned char c) { return c != ' ' && (c < '\t' || c > '\r'); });
-}
+bool Lobby::HasPassword() const { return !platform::text::TrimWhiteSpace(Password).empty(); }
 
 std::shared_ptr<LobbyPlayer> Lobby::FindPlayer(const std::string& nick) const {
     for (const auto& player : Players)

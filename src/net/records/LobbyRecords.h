@@ -82,7 +82,7 @@ public:
     bool IsPlaying = false;
     std::vector<std::shared_ptr<LobbyPlayer>> Players;  // in the server's order
 
-    // Computed: a password that is not empty or only white space.
+    // Computed: a password that is not empty or only white space (any Unicode white space).
     bool HasPassword() const;
 
     // Merges a fresh copy from the server into this one: name, id, map, difficulty and the two

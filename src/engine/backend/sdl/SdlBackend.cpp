@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/FrameCapture.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::sdl {
@@ -52,9 +53,13 @@ double SdlBackend::NextFrameDelta() {
 void SdlBackend::Draw() {
     if (!renderer_) return;
     renderer_->BeginFrame(clearColor);
+    if (FrameCapture::HasRequests(FrameCapture::Stage::Scene))
+        FrameCapture::Serve(FrameCapture::Stage::Scene, renderer_->ReadFrame());
     drawList_.Clear();
     ui::UiSystem::BuildDrawList(drawList_);
     renderer_->DrawUi(drawList_);
+    if (FrameCapture::HasRequests(FrameCapture::Stage::Screen))
+        FrameCapture::Serve(FrameCapture::Stage::Screen, renderer_->ReadFrame());
     if (!screenshotPath_.empty()) {
         if (!renderer_->WriteFramePNG(screenshotPath_))
             Log::Error("sdl", "SdlBackend: screenshot " + screenshotPath_ + " failed");

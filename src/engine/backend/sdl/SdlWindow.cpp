@@ -61,6 +61,8 @@ KeyCode MapKey(SDL_Keycode key) {
             return KeyCode::X;
         case SDLK_z:
             return KeyCode::Z;
+        case SDLK_k:
+            return KeyCode::K;
         default:
             break;
     }
