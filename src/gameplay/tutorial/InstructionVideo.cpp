@@ -12,6 +12,7 @@
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/ThemedControls.h"
+#include "maps/SSytem.h"
 
 namespace InGame::Game::Tutorial {
 
@@ -71,6 +72,13 @@ struct Shot {
     int hand = -1;   // -1 the left finger, 1 the right one
     float hold = 0;  // how long a line is held
 };
+
+// The player's own saber colours (chosen in the shop), so the clips show the cubes as the game does.
+Color SaberColor(int hand) {
+    Color c = hand < 0 ? SSytem::leftColor() : SSytem::rightColor();
+    c.a = 1;
+    return c;
+}
 
 float Smooth(float t) {
     t = Mathf::Clamp01(t);
@@ -220,7 +228,7 @@ private:
                 h->raycastTarget = false;
                 h->gameObject()->SetActive(false);
             }
-            Color trail = s.hand < 0 ? theme::kLeftSaber : theme::kRightSaber;
+            Color trail = SaberColor(s.hand);
             b.trail = Line("Trail", t, 10, trail);
             b.trail->gameObject()->SetActive(false);
         }
@@ -233,7 +241,7 @@ private:
         GameObject* o = CreateUiObject(side < 0 ? "LeftFinger" : "RightFinger", root->transform());
         f.root = RectOf(o);
         f.root->SetSizeDelta({cubeSize_, cubeSize_});
-        Color saber = side < 0 ? theme::kLeftSaber : theme::kRightSaber;
+        Color saber = SaberColor(side);
         f.ring = Disc("Ring", o->transform(), cubeSize_ * 0.42f, Color(saber.r, saber.g, saber.b, 0.35f));
         // The icon's fingertip on the point it touches.
         Text* hand = controls::Icon("Hand", o->transform(), icon::kTouch, cubeSize_ * 0.8f, theme::kText);
@@ -396,7 +404,7 @@ ClipPtr MakePointsClip(Transform* screen, Vector2 size) {
 }
 
 ClipPtr MakeColorsClip(Transform* screen, Vector2 size) {
-    const Color left = theme::kLeftSaber, right = theme::kRightSaber;
+    const Color left = SaberColor(-1), right = SaberColor(1);
     return MakeClip(
         "colorVideo", 4.9, screen, size,
         {CubeShot(0, 1.3f, icon::kArrowDown, {0, -1}, -1, left), CubeShot(3, 2.2f, icon::kArrowDown, {0, -1}, 1, right),

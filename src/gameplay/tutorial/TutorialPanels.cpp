@@ -194,7 +194,7 @@ void BuildVideoView(MapTutorial* tutorial, Transform* root) {
 void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
     Ref<MapTutorial> ref(tutorial);
     controls::WindowParts window =
-        controls::Window("TutorialFinish", root, Localization::Get("Tutorial.Complete"), {940, 860}, kTrophyIcon);
+        controls::Window("TutorialFinish", root, Localization::Get("Tutorial.Complete"), {940, 800}, kTrophyIcon);
     if (Transform* header = window.title->transform()->parent())
         if (Transform* icon = header->Find("Icon")) icon->gameObject()->GetComponent<Text>()->color = kWarning;
     auto* group = window.root->AddComponent<CanvasGroup>();
@@ -210,7 +210,7 @@ void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
     Transform* body = window.body;
 
     Text* summary = controls::ThemedText("Summary", body, "", TextRole::Body, kTextMuted, TextAnchor::MiddleCenter);
-    summary->gameObject()->AddComponent<LayoutElement>()->preferredHeightValue = 60;
+    summary->gameObject()->AddComponent<LayoutElement>()->preferredHeightValue = 100;
 
     // One tile per step with its cuts.
     GameObject* steps = CreateUiObject("Steps", body);
@@ -281,10 +281,12 @@ void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
 }  // namespace
 
 void BuildTutorialPanels(MapTutorial* tutorial) {
-    // Beneath the playing interface: the pause and game-over windows come over the tutorial's.
+    // The video view lies beneath the playing interface, so the pause and game-over windows come
+    // over it; the finish panel ends the run and dims the play's display like any window.
     Canvas* canvas = controls::ScreenCanvas("Tutorial canvas", -1);
     BuildVideoView(tutorial, canvas->transform());
-    BuildFinishPanel(tutorial, canvas->transform());
+    Canvas* finish = controls::ScreenCanvas("Tutorial finish canvas", 1);
+    BuildFinishPanel(tutorial, finish->transform());
 }
 
 }  // namespace gameplay

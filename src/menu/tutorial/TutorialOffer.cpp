@@ -143,13 +143,6 @@ TutorialManager* BuildTutorialOffer(Transform* parent,
     manager->queuer = std::move(queue);
     manager->overlay = window.root;
 
-    Button* close =
-        controls::IconButton("Close", window.panel->transform(), icons::kClose, 88, controls::ButtonKind::Ghost);
-    Place(close->gameObject(), {1, 1}, {1, 1}, {-kSpace4, -kSpace4}, {88, 88});
-    close->onClick.AddListener([ref] {
-        if (ref) ref->OnCloseBtnClick();
-    });
-
     // The question.
     GameObject* body = CreateUiObject("Body", window.body);
     RectOf(body)->StretchToParent();
@@ -199,11 +192,18 @@ TutorialManager* BuildTutorialOffer(Transform* parent,
         controls::ThemedText("Percent", bar->transform(), "0%", TextRole::Caption, kTextMuted, TextAnchor::MiddleLeft);
     Place(percent->gameObject(), {1, 0.5f}, {0, 0.5f}, {kSpace3, 0}, {120, 40});
     bar->percentText = percent;
+    // The bar and its percentage together sit in the middle.
+    RectOf(bar)->SetAnchoredPosition({-(kSpace3 + 60) / 2, 0});
     manager->progressBar = bar;
     Text* note = controls::ThemedText("Note", view, Localization::Get("Tutorial.Offer.Note"), TextRole::Caption,
                                       kTextMuted, TextAnchor::MiddleCenter);
     Height(note->gameObject(), 90);
     GameObject* starts = ButtonRow("Start", view);
+    // The download view's way out: a download that fails would otherwise shut the player in.
+    Action("Close", starts->transform(), Localization::Get("Tutorial.Offer.Close"), controls::ButtonKind::Ghost, 0,
+           {300, kButtonHeight}, [ref] {
+               if (ref) ref->OnCloseBtnClick();
+           });
     Button* start = Action("StartTutorialMap", starts->transform(), Localization::Get("Tutorial.Offer.Start"),
                            controls::ButtonKind::Primary, icons::kPlay, {480, kButtonHeight}, [ref] {
                                if (ref) ref->OnStartMapBtnClick();
