@@ -1,15 +1,26 @@
 #pragma once
-// The playing scene on the tutorial map (one difficulty without beats, as the server publishes
-// it), the test player at hand, and the director's video view driven as a player does: the
+// The tutorial map as the server publishes it (one difficulty without beats, 90 s of music),
+// unpacked into the maps folder and started from a menu with the tutorial preset, as the offer
+// starts it; the test player at hand, and the director's video view driven as a player does: the
 // fingers come off the glass while a video shows, the buttons are tapped.
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "MapArchives.h"
 #include "PlaySceneFixture.h"
 #include "UiDriver.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Localization.h"
+#include "engine/core/SceneManager.h"
 #include "gameplay/tutorial/MapTutorial.h"
+#include "maps/ProjectManager.h"
+#include "platform/files/Files.h"
+#include "scenes/LoadingScreen.h"
+#include "scenes/SceneController.h"
 
 namespace play_test {
 
@@ -17,18 +28,30 @@ class TutorialTest : public PlayTest {
 protected:
     static constexpr const char* kView = "Tutorial canvas/VideoView/Card/Side/";
 
-    void PlayTutorial(float musicSeconds = 120) {
-        auto project = std::make_shared<Project>();
-        project->author = "Korvane";
-        project->name = "Tutorial";
+    void SetUp() override {
+        PlayTest::SetUp();
+        Project p;
+        p.author = "Korvane";
+        p.name = "Tutorial";
+        p.creatorNick = "KorvaneDemo";
+        p.audioExtension = Project::AudioExtension::Ogg;
+        p.audioFile = testing_support::FileBytes(testing_support::FixturePath("gameplay/tutorial_music.ogg"));
         Difficulty d;
         d.name = "Tutorial";
+        d.stars = 1;
         d.id = 0;
         d.speed = 1;
-        project->difficulties.push_back(std::move(d));
-        LoadingData::project = project;
-        LoadingData::aclip =
-            engine::AudioClip::Create("tutorial", static_cast<std::size_t>(44100 * musicSeconds), 1, 44100);
+        p.difficulties.push_back(std::move(d));
+        std::filesystem::create_directories(dataPath() + "/temp");
+        std::string temp = dataPath() + "/temp/Korvane-Tutorial.krz";
+        platform::files::WriteAtomically(temp, WriteProjectXml(p));
+        ProjectManagement::ProjectManager::UnpackKrpFile(temp);
+        engine::SceneManager::RegisterScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+        BuildScene("Menu", BuildMenuStandIn);
+    }
+
+    // The record the offer builds once the map is on the phone.
+    static SceneloadParameters TutorialRecord() {
         auto map = std::make_shared<InGame::Models::BasicMapData>();
         map->Author = "Korvane";
         map->Name = "Tutorial";
@@ -37,11 +60,29 @@ protected:
         ProjectManagement::DifficultyInfo info;
         info.name = "Tutorial";
         info.id = 0;
-        LoadingData::loadparams = std::make_shared<SceneloadParameters>(SceneloadParameters::TutorialPreset(map, info));
-        BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
+        return SceneloadParameters::TutorialPreset(map, info);
     }
 
-    MapTutorial* tutorial() const { return gm()->tutorial.get(); }
+    // Starts the tutorial map from the menu and waits until its playing scene runs.
+    void PlayTutorial() {
+        InGame::SceneManagement::SceneController::instance->LoadScene(TutorialRecord());
+        WaitForTutorial();
+    }
+    // The loaders decode the music on worker threads, so the frames wait for them in real time.
+    bool StepUntil(const std::function<bool()>& done) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int frame = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++frame) {
+            Step();
+            if (frame > 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void WaitForTutorial(std::function<bool()> more = [] { return true; }) {
+        ASSERT_TRUE(StepUntil([&] { return gm() && gm()->ready() && tutorial() && more(); }))
+            << "the tutorial's playing scene did not start";
+    }
+
+    MapTutorial* tutorial() const { return gm() ? gm()->tutorial.get() : nullptr; }
     bool ViewOpen() const { return tutorial()->videoLocker && tutorial()->videoLocker->activeSelf(); }
     bool Shown(const engine::Ref<engine::GameObject>& o) const { return o && o->activeInHierarchy(); }
 
@@ -81,6 +122,15 @@ protected:
             PassVideo();
         }
         ASSERT_TRUE(PlayUntil([this] { return tutorial()->finished(); }));
+    }
+
+private:
+    // The menu as far as these tests need it: its scene controller with the loading screen.
+    static void BuildMenuStandIn(const engine::Scene&) {
+        engine::GameObject* o = engine::GameObject::Create("MenuController");
+        auto* music = o->AddComponent<engine::AudioSource>();
+        auto* controller = o->AddComponent<InGame::SceneManagement::SceneController>();
+        controller->Init(InGame::SceneManagement::AddLoadingScreen(o, music));
     }
 };
 

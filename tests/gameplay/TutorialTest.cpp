@@ -1,11 +1,13 @@
 // The tutorial director on the tutorial map, played by the test player: the five steps with
 // their videos, hints and beats, what each step counts, the video view's buttons, the music that
-// waits for the player, the finish panel and the result's text.
+// waits for the player, the finish panel with its buttons, the result's text and a run that ends
+// in death.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "TutorialFixture.h"
+#include "gameplay/hp/HPManager.h"
 #include "net/records/AccountRecords.h"
 
 namespace play_test {
@@ -199,6 +201,57 @@ TEST_F(TutorialTest, SkipEndsTheVideoAtOnceAndGoesOn) {
     EXPECT_FALSE(gm()->asource->isPlaying());
     EXPECT_TRUE(gm()->asource->isPaused());
     EXPECT_EQ(gm()->asource->pitch(), 0.0f);
+}
+
+TEST_F(TutorialTest, TheFinishPanelStartsAFreshRunFromTheFirstStepOrGoesBackToTheMenu) {
+    NoOffsets();
+    PlayTutorial();
+    PlayAllSteps();
+    ASSERT_EQ(tutorial()->result().AllSliced, 26);
+    const std::string buttons = "Tutorial finish canvas/TutorialFinish/Panel/Body/Buttons/";
+    auto first = gm()->instanceId();
+    bot.Lift();
+    testing_support::UiDriver ui([this](int n) { Step(n); });
+    ASSERT_TRUE(ui.Tap(buttons + "Replay", 3));
+    WaitForTutorial([&] { return gm()->instanceId() != first && ViewOpen(); });
+    EXPECT_EQ(LoadingData::loadparams->Type, SceneloadParameters::LoadType::Tutorial);
+    EXPECT_EQ(tutorial()->step(), 1);
+    EXPECT_TRUE(tutorial()->result().Steps.empty());
+    EXPECT_EQ(replay().CubesSliced, 0);
+    EXPECT_FALSE(tutorial()->finished());
+
+    bot = PlayBot{};
+    PlayAllSteps();
+    ExpectSteps(tutorial()->result().Steps, kAllCut);
+    ASSERT_TRUE(ui.Tap(buttons + "Finish", 3));
+    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::GetActiveScene().name == "Menu"; }));
+    EXPECT_EQ(gm(), nullptr);
+    EXPECT_EQ(LoadingData::loadparams->Type, SceneloadParameters::LoadType::Menu);
+}
+
+// Without this the steps would go on under the game-over window: the music would start again
+// after the next video and the finish panel would open with a result for a run that ended.
+TEST_F(TutorialTest, APlayerWhoDiesEndsTheRunAndNothingIsSent) {
+    NoOffsets();
+    PlayTutorial();
+    bot.letPass = [](const BeatCubeClass&) { return true; };
+    // Health 100 and 10 per miss: the two arrows and seven points leave 10, the first coloured
+    // arrow kills.
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(PlayUntil([this] { return ViewOpen(); }));
+        PassVideo();
+    }
+    ASSERT_TRUE(PlayUntil([this] { return !gm()->hpManager->isAlive; }));
+    EXPECT_EQ(tutorial()->step(), 3);
+    EXPECT_EQ(tutorial()->result().Steps.size(), 2u);
+    Frames(60 * 40);
+    EXPECT_FALSE(ViewOpen());
+    EXPECT_FALSE(Shown(tutorial()->finishLocker));
+    EXPECT_FALSE(tutorial()->finished());
+    EXPECT_FALSE(gm()->asource->isPlaying());
+    EXPECT_EQ(tutorial()->result().Steps.size(), 2u);
+    EXPECT_FALSE(log().Contains(engine::LogLevel::Info, "game", "\"AllSliced\""));
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Info, "game", "The player died in the tutorial at its step 3"));
 }
 
 TEST_F(TutorialTest, TheBeatMakersBuildTheirRecords) {
