@@ -111,33 +111,24 @@ void TutorialManager::ShowState(QueuedMap::State state, int percentage) {
 }
 
 void TutorialManager::OnStartMapBtnClick() {
-    if (starting_ || !tutorialMapTask || tutorialMapTask->state() != QueuedMap::State::Completed) return;
-    starting_ = true;
-    StartMap(Ref<TutorialManager>(this));
-}
-
-Task<void> TutorialManager::StartMap(Ref<TutorialManager> self) {
-    struct Done {
-        Ref<TutorialManager> self;
-        ~Done() {
-            if (self) self->starting_ = false;
-        }
-    } done{self};
-    auto [trackname, mapper] = self->tutorialKeyPair;
-    // The database answers over HTTP; the menu keeps drawing meanwhile.
-    InGame::Models::FullMapData map =
-        co_await Tasks::Run([trackname, mapper] { return DatabaseManager::GetMapInfo(trackname, mapper); });
-    if (!self) co_return;
+    if (!tutorialMapTask) return;
+    const auto& [trackname, mapper] = tutorialKeyPair;
+    InGame::Models::FullMapData map;
+    try {
+        map = DatabaseManager::GetMapInfo(trackname, mapper);
+    } catch (const std::exception&) {
+        return;  // logged by the maps database client
+    }
     if (map.Difficulties.empty()) {
         Log::Error("menu", "The tutorial map " + trackname + " by " + mapper + " has no difficulty to play");
-        co_return;
+        return;
     }
     map.MapType = ProjectManagement::GroupType::Tutorial;
     auto record = SceneloadParameters::TutorialPreset(std::make_shared<InGame::Models::FullMapData>(map),
                                                       map.Difficulties.front());
     if (!InGame::SceneManagement::SceneController::instance) {
         Log::Error("menu", "No scene controller to start the tutorial map with");
-        co_return;
+        return;
     }
     InGame::SceneManagement::SceneController::instance->LoadScene(std::move(record));
 }

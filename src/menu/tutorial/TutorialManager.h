@@ -48,8 +48,6 @@ public:
 
 private:
     static engine::Task<void> Continue(engine::Ref<TutorialManager> self);
-    static engine::Task<void> StartMap(engine::Ref<TutorialManager> self);
     void ShowState(QueuedMap::State state, int percentage);
     bool requesting_ = false;
-    bool starting_ = false;
 };
