@@ -10,6 +10,7 @@
 #include "engine/ui/OrientationLayout.h"
 #include "engine/ui/ThemedControls.h"
 #include "gameplay/tutorial/MapTutorial.h"
+#include "gameplay/tutorial/PanelParts.h"
 
 namespace gameplay {
 
@@ -17,6 +18,7 @@ using namespace engine;
 using namespace engine::ui;
 using namespace engine::ui::theme;
 using InGame::Game::Tutorial::MapTutorial;
+using namespace gameplay::panels;
 
 namespace {
 
@@ -24,22 +26,6 @@ constexpr char32_t kSchoolIcon = 0xE80C, kTrophyIcon = 0xEA65;
 // The video screen, 16:9, the same in both orientations so the clips keep their drawing.
 constexpr Vector2 kScreen{880, 495};
 constexpr float kPad = kSpace6;
-
-RectTransform* Place(GameObject* o, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(pivot);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(position);
-    return r;
-}
-
-Button* Action(const char* name, Transform* parent, const std::string& label, controls::ButtonKind kind, char32_t icon,
-               Vector2 size, std::function<void()> click) {
-    Button* b = controls::ThemedButton(name, parent, label, kind, icon, size);
-    b->onClick.AddListener(std::move(click));
-    return b;
-}
 
 Tween Fade(float from, float to, float duration, GameObject* target = nullptr) {
     Tween t;
@@ -152,13 +138,7 @@ void BuildVideoView(MapTutorial* tutorial, Transform* root) {
     pr->SetPivot({0.5f, 0});
     pr->SetSizeDelta({0, kButtonHeight});
     pr->SetAnchoredPosition({0, 0});
-    auto* row = proceed->AddComponent<HorizontalLayoutGroup>();
-    row->spacing = kSpace3;
-    row->childAlignment = TextAnchor::MiddleRight;
-    row->childForceExpandWidth = false;
-    row->childForceExpandHeight = false;
-    row->childControlWidth = false;
-    row->childControlHeight = false;
+    Row(proceed, kSpace3, TextAnchor::MiddleRight);
     Action("Again", proceed->transform(), Localization::Get("Tutorial.Again"), controls::ButtonKind::Secondary,
            icons::kReplay, {250, kButtonHeight}, [ref] {
                if (ref) ref->OnAgainBtnClick();
@@ -202,26 +182,15 @@ void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
     auto* animator = window.root->AddComponent<UiAnimator>();
     animator->AddState(AnimationState{"Show-finish", {Fade(0, 1, 0.35f), Pop(0.85f, 0.45f, window.panel)}, false});
 
-    auto* column = window.body->gameObject()->AddComponent<VerticalLayoutGroup>();
-    column->spacing = kSpace3;
-    column->childAlignment = TextAnchor::UpperCenter;
-    column->childForceExpandHeight = false;
-    column->childControlHeight = true;
-    Transform* body = window.body;
+    Transform* body = Column(window.body->gameObject(), kSpace3);
 
     Text* summary = controls::ThemedText("Summary", body, "", TextRole::Body, kTextMuted, TextAnchor::MiddleCenter);
-    summary->gameObject()->AddComponent<LayoutElement>()->preferredHeightValue = 100;
+    Height(summary->gameObject(), 100);
 
     // One tile per step with its cuts.
     GameObject* steps = CreateUiObject("Steps", body);
-    steps->AddComponent<LayoutElement>()->preferredHeightValue = 150;
-    auto* tiles = steps->AddComponent<HorizontalLayoutGroup>();
-    tiles->spacing = kSpace2;
-    tiles->childAlignment = TextAnchor::MiddleCenter;
-    tiles->childForceExpandWidth = false;
-    tiles->childForceExpandHeight = false;
-    tiles->childControlWidth = false;
-    tiles->childControlHeight = false;
+    Height(steps, 150);
+    Row(steps, kSpace2, TextAnchor::MiddleCenter);
     for (const char* name : {"Dir", "Points", "Colors", "Lines", "Bombs"}) {
         Image* tile =
             controls::Surface(std::string("Step") + name, steps->transform(), {152, 150}, kSurfaceRaised, kRadiusSmall);
@@ -240,7 +209,7 @@ void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
     // Guests earn no coins: the notice says how to.
     Image* coins = controls::Surface("CoinsLocker", body, {820, 96}, Color(kWarning.r, kWarning.g, kWarning.b, 0.12f),
                                      kRadiusSmall);
-    coins->gameObject()->AddComponent<LayoutElement>()->preferredHeightValue = 96;
+    Height(coins->gameObject(), 96);
     Text* lock = controls::Icon("Lock", coins->transform(), icons::kLock, 44, kWarning);
     Place(lock->gameObject(), {0, 0.5f}, {0, 0.5f}, {kSpace3, 0}, {48, 48});
     Text* coinsText = controls::ThemedText("CoinsText", coins->transform(), Localization::Get("Tutorial.Coins"),
@@ -253,14 +222,8 @@ void BuildFinishPanel(MapTutorial* tutorial, Transform* root) {
     coinsText->gameObject()->SetActive(false);
 
     GameObject* buttons = CreateUiObject("Buttons", body);
-    buttons->AddComponent<LayoutElement>()->preferredHeightValue = kButtonHeight + kSpace3;
-    auto* row = buttons->AddComponent<HorizontalLayoutGroup>();
-    row->spacing = kSpace3;
-    row->childAlignment = TextAnchor::LowerCenter;
-    row->childForceExpandWidth = false;
-    row->childForceExpandHeight = false;
-    row->childControlWidth = false;
-    row->childControlHeight = false;
+    Height(buttons, kButtonHeight + kSpace3);
+    Row(buttons, kSpace3, TextAnchor::LowerCenter);
     Action("Replay", buttons->transform(), Localization::Get("Tutorial.Replay"), controls::ButtonKind::Secondary,
            icons::kReplay, {380, kButtonHeight}, [ref] {
                if (ref) ref->OnReplayBtnClick();

@@ -9,12 +9,14 @@
 #include "engine/ui/Icons.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ThemedControls.h"
+#include "gameplay/tutorial/PanelParts.h"
 
 namespace menu {
 
 using namespace engine;
 using namespace engine::ui;
 using namespace engine::ui::theme;
+using namespace gameplay::panels;
 
 namespace {
 
@@ -28,11 +30,11 @@ public:
     Ref<Toggle> toggle;
     Ref<RectTransform> knob;
 
-    void Start() override { Place(1); }
-    void Update() override { Place(std::min(1.0f, Time::unscaledDeltaTime() * 14)); }
+    void Start() override { Slide(1); }
+    void Update() override { Slide(std::min(1.0f, Time::unscaledDeltaTime() * 14)); }
 
 private:
-    void Place(float step) {
+    void Slide(float step) {
         if (!toggle || !knob) return;
         float travel = (kSwitchWidth - kSwitchHeight) / 2;
         float x = knob->anchoredPosition().x;
@@ -48,28 +50,6 @@ public:
         if (check && download) download->SetActive(!check->activeSelf());
     }
 };
-
-RectTransform* Place(GameObject* o, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(pivot);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(position);
-    return r;
-}
-
-LayoutElement* Height(GameObject* o, float height) {
-    auto* e = o->AddComponent<LayoutElement>();
-    e->preferredHeightValue = height;
-    return e;
-}
-
-Button* Action(const char* name, Transform* parent, const std::string& label, controls::ButtonKind kind, char32_t icon,
-               Vector2 size, std::function<void()> click) {
-    Button* b = controls::ThemedButton(name, parent, label, kind, icon, size);
-    b->onClick.AddListener(std::move(click));
-    return b;
-}
 
 // A row with a label and a switch at its end; the whole row toggles it.
 Toggle* SwitchRow(const char* name, Transform* parent, const std::string& label, const std::string& line) {
@@ -110,25 +90,10 @@ Toggle* SwitchRow(const char* name, Transform* parent, const std::string& label,
     return toggle;
 }
 
-Transform* Column(GameObject* o, float spacing) {
-    auto* column = o->AddComponent<VerticalLayoutGroup>();
-    column->spacing = spacing;
-    column->childAlignment = TextAnchor::UpperCenter;
-    column->childForceExpandHeight = false;
-    column->childControlHeight = true;
-    return o->transform();
-}
-
 GameObject* ButtonRow(const char* name, Transform* parent) {
     GameObject* buttons = CreateUiObject(name, parent);
     Height(buttons, kButtonHeight);
-    auto* row = buttons->AddComponent<HorizontalLayoutGroup>();
-    row->spacing = kSpace3;
-    row->childAlignment = TextAnchor::MiddleCenter;
-    row->childForceExpandWidth = false;
-    row->childForceExpandHeight = false;
-    row->childControlWidth = false;
-    row->childControlHeight = false;
+    Row(buttons, kSpace3, TextAnchor::MiddleCenter);
     return buttons;
 }
 
