@@ -2,6 +2,7 @@
 
 #include "server/Network.h"
 #include "server/ServerData.h"
+#include "server/legacy/LegacyAccountPages.h"
 #include "server/maps/MapsCatalogue.h"
 #include "server/maps/MapsRoutes.h"
 
@@ -27,6 +28,7 @@ GameServer::GameServer(ServerOptions options)
     }
     AddGameEndpointStubs(routes_);
     maps::AddMapsRoutes(*this);
+    legacy_ = legacy::AddLegacyAccountRoutes(*this);
     if (options_.controlRoutes) AddControlRoutes(*this);
 }
 
@@ -38,6 +40,7 @@ GameServer::~GameServer() {
 void GameServer::Start() {
     if (network_) return;
     if (game_) game_->Resume();
+    legacy_->Resume();
     auto network = std::make_unique<Network>(hub_, routes_, kHubPath);
     network->Start(options_.host, options_.port);
     Network* raw = network.get();
@@ -52,6 +55,7 @@ void GameServer::Stop() {
     if (!network_) return;
     // The work under way answers its calls while the sockets are still there.
     if (game_) game_->Drain();
+    legacy_->Drain();
     network_->Stop();
     hub_.SetExecutor(nullptr, nullptr);
     network_.reset();

@@ -21,6 +21,9 @@
 namespace gameserver {
 
 class Network;
+namespace legacy {
+class LegacyAccountPages;
+}
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -112,6 +115,7 @@ private:
     HttpRoutes routes_;
     Hub hub_;
     std::unique_ptr<GameDomain> game_;
+    std::shared_ptr<legacy::LegacyAccountPages> legacy_;
     std::unique_ptr<Network> network_;
 };
 

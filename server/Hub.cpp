@@ -149,13 +149,15 @@ void Hub::SocketEnded(const std::string& connectionId, int status) {
 
 void Hub::LogRequest(const HttpRequest& request) {
     if (!logging_) return;
-    // The socket's id is the connection's secret token: the log keeps only that there was one.
+    // The socket's id is the connection's secret token, and the older account pages carry the
+    // password in the query: the log keeps only that there was one.
+    auto secret = [](const std::string& key) { return key == "id" || key == "password"; };
     std::string target = request.target;
-    if (request.Query("id")) {
+    if (request.Query("id") || request.Query("password")) {
         target = request.path + "?";
         for (std::size_t i = 0; i < request.query.size(); ++i) {
             const auto& [key, value] = request.query[i];
-            target += (i ? "&" : "") + key + "=" + (key == "id" ? std::string("(hidden)") : value);
+            target += (i ? "&" : "") + key + "=" + (secret(key) ? std::string("(hidden)") : value);
         }
     }
     ReceivedRequest entry{request.method, target, request.Header("authorization"), request.body};

@@ -2,6 +2,7 @@
 
 #include "server/maps/MapsCatalogue.h"
 #include "server/domain/GameSchema.h"
+#include "server/legacy/LegacyAccountPages.h"
 
 namespace gameserver {
 
@@ -15,6 +16,7 @@ std::vector<db::SchemaModule> ServerSchema() {
     modules.push_back(RankingSchema());
     modules.push_back(ShopSchema());
     modules.push_back(TutorialSchema());
+    modules.push_back(legacy::LegacySchema());
     return modules;
 }
 

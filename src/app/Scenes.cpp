@@ -4,7 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/PlayHooks.h"
 #include "menu/MenuScene.h"
+#include "social/AccountManager.h"
 #include "menu/devtools/DeveloperTools.h"
 
 namespace app {
@@ -21,6 +23,7 @@ void WithDeveloperTools(const engine::Scene& scene, void (*build)(const engine::
 }  // namespace
 
 void RegisterScenes() {
+    InGame::Game::PlayHooks::reportLegacyPlayTime = [] { AccountManager::UpdateSessionTime(); };
     engine::SceneManager::RegisterScene(
         menu::kMenuSceneName, [](const engine::Scene& scene) { WithDeveloperTools(scene, menu::BuildMenuScene); });
     engine::SceneManager::RegisterScene(gameplay::kGameSceneName, [](const engine::Scene& scene) {

@@ -1,55 +1,260 @@
 #include "menu/MenuScene.h"
 
-#include <functional>
-#include <memory>
-
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticServices.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Icons.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/OrientationLayout.h"
 #include "engine/ui/ThemedControls.h"
-#include "maps/DatabaseManager.h"
+#include "kit/Grids.h"
+#include "maps/MapsDownloadQueue.h"
+#include "maps/ProjectManager.h"
 #include "maps/SceneloadParameters.h"
+#include "maps/DatabaseManager.h"
+#include "maps/SettingsManager.h"
+#include "menu/MainScreen.h"
 #include "menu/audio/MenuMusic.h"
 #include "menu/own/OwnMusicPage.h"
+#include "menu/MenuHooks.h"
+#include "menu/MenuScript_v2.h"
+#include "menu/MenuStyle.h"
+#include "menu/MultiplayerMenuWrapper.h"
+#include "menu/PlayBtnAnim.h"
+#include "menu/lists/ListScreen.h"
+#include "menu/lists/PageController.h"
+#include "menu/lists/TrackListUI.h"
+#include "menu/queue/QueueWindow.h"
+#include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
+#include "social/AccountUI.h"
 
 namespace menu {
 
+using namespace engine;
+using namespace engine::ui;
+using namespace engine::ui::theme;
+using InGame::Menu::Maps::Downloader;
+using InGame::Menu::Maps::MapsDownloadQueuer;
+using InGame::Menu::Maps::MapsDownloadQueuerBackground;
 using InGame::SceneManagement::SceneController;
 
+namespace {
+
+MenuRefs& Refs() {
+    static MenuRefs refs;
+    return refs;
+}
+
+const StaticServices::Registration refs("menu scene parts", StaticServices::Stage::Game, [] { Refs() = {}; });
+
+void InstallDownloader() {
+    Downloader downloader;
+    downloader.start = [](const std::string& trackname, const std::string& mapper, std::function<void(int)> progress,
+                          std::function<void(Downloader::Outcome)> completed) {
+        Web::WebAPI::DownloadMap(
+            trackname, mapper,
+            [progress](const platform::http::Progress& p) {
+                if (progress) progress(p.percentage);
+            },
+            [completed](const Web::DownloadCompleted& done) {
+                if (!completed) return;
+                completed(done.cancelled ? Downloader::Outcome::Cancelled
+                          : done.error   ? Downloader::Outcome::Failed
+                                         : Downloader::Outcome::Done);
+            });
+    };
+    downloader.cancel = [] { Web::WebAPI::CancelMapDownloading(); };
+    MapsDownloadQueuerBackground::SetDownloader(std::move(downloader));
+}
+
+// Until the map page is there, a published map's row queues its maps that are not on the phone.
+void QueueMissingMaps(const std::shared_ptr<InGame::Models::MapsData>& group) {
+    MapsDownloadQueuer* queue = Refs().queue.get();
+    if (!group || !queue) return;
+    int queued = 0;
+    for (const std::string& nick : group->MappersNicks) {
+        if (ProjectManagement::ProjectManager::IsMapDownloaded(group->Author, group->Name, nick)) continue;
+        bool waiting = false;
+        for (const auto& t : MapsDownloadQueuerBackground::uncompletedQueue())
+            if (t->trackname == group->Trackname() && t->Mapper == nick) waiting = true;
+        if (waiting) continue;
+        queue->AddTask(group->Trackname(), nick);
+        ++queued;
+    }
+    if (queued == 0) Log::Info("menu", group->Trackname() + " is on the phone already");
+}
+
+// The buttons along the bottom that need an account: friends, chat and the leaderboard. Their
+// screens come later; the buttons show the player what is there once logged in.
+UiAnimator* BottomButtons(Transform* slot) {
+    GameObject* bar = slot->gameObject();
+    Image* background = controls::Surface("Bar", slot, {3 * 104 + 2 * kSpace2 + 2 * kSpace3, 120}, kSurface, 60);
+    style::Pinned(background, {0.5f, 0}, {0, kSpace3});
+    RectOf(background)->SetPivot({0.5f, 0});
+    auto* row = background->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = kSpace2;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    for (char32_t icon : {icons::kPerson, icons::kGroup, icons::kLeaderboard}) {
+        Button* b = controls::IconButton("Button", background->transform(), icon, 104, controls::ButtonKind::Ghost);
+        auto* e = b->gameObject()->AddComponent<LayoutElement>();
+        e->preferredWidthValue = 104;
+        e->preferredHeightValue = 104;
+    }
+    auto* animator = bar->AddComponent<UiAnimator>();
+    AnimationState show{"Show", {}}, hide{"Hide", {}};
+    Tween t;
+    t.property = Tween::Property::AnchoredPosition;
+    t.target = background->gameObject();
+    t.to = {0, kSpace3, 0, 0};
+    show.tweens.push_back(t);
+    t.to = {0, -200, 0, 0};
+    hide.tweens.push_back(t);
+    animator->AddState(show);
+    animator->AddState(hide);
+    RectOf(background)->SetAnchoredPosition({0, -200});
+    return animator;
+}
+
+// The song's title keeps clear of the bottom buttons and the server message: above the buttons
+// in landscape; in portrait, where the play column fills the screen down to the message, it sits
+// at the right of the tagline.
+class MusicTitlePlace : public OrientationLayout {
+public:
+    Ref<RectTransform> title;
+    void OnResolutionChange(bool isVertical) override {
+        if (!title) return;
+        if (isVertical)
+            style::Anchored(title->gameObject(), {0.45f, 1}, {1, 1}, {0, -330}, {-kSpace6, -262});
+        else
+            style::Anchored(title->gameObject(), {0.6f, 0}, {1, 0}, {kSpace4, 170}, {-kSpace8, 220});
+    }
+};
+
+}  // namespace
+
+MenuRefs Current() { return Refs(); }
+
+std::shared_ptr<Texture> DefaultCover() {
+    static const std::shared_ptr<Texture> cover = [] {
+        constexpr int n = 64;
+        auto t = std::make_shared<Texture>(n, n);
+        Color a = kSurfaceHigh, b = Hex(0x1B3B66);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float k = (x + y) / float(2 * n - 2);
+                t->SetPixel(x, y,
+                            Color32(Color(a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1)));
+            }
+        t->Apply();
+        return t;
+    }();
+    return cover;
+}
+
 void BuildMenuScene(const engine::Scene&) {
-    engine::GameObject* controllerObject = engine::GameObject::Create("MenuController");
+    GameObject* controllerObject = GameObject::Create("MenuController");
     // The menu music; it fades out on the loading screen.
-    auto* music = controllerObject->AddComponent<engine::AudioSource>();
+    auto* music = controllerObject->AddComponent<AudioSource>();
     auto* controller = controllerObject->AddComponent<SceneController>();
     auto* loadingScreen = InGame::SceneManagement::AddLoadingScreen(controllerObject, music);
     controller->Init(loadingScreen);
 
-    // ---- The own music page and the menu music with its displays. The menu's own screens take
-    // them into their layout once they exist; until then they fill the menu's canvas, and a tapped
-    // track starts at once with the own-audio-file preset.
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
-    engine::ui::Canvas* canvas = engine::ui::controls::ScreenCanvas("Menu canvas");
-    canvas->gameObject()->AddComponent<engine::ui::Image>()->color = engine::ui::theme::kBackground;
-    AddMenuMusic(canvas->transform(), music);
+    ColumnGridLayout::twoColumnListOption = [] {
+        return InGame::Settings::SettingsManager::Settings().Menu.TwoColumnList;
+    };
+    InstallDownloader();
+
+    auto* menuScript = controllerObject->AddComponent<MenuScript_v2>();
+    menuScript->defaultTrackTexture = DefaultCover();
+    auto* list = controllerObject->AddComponent<TrackListUI>();
+    list->_defaultIcon = DefaultCover();
+    TrackListUI::defaultIcon = list->_defaultIcon;
+    controllerObject->AddComponent<PageController>();
+
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    Canvas* canvas = controls::ScreenCanvas("Menu canvas");
+    canvas->gameObject()->AddComponent<Image>()->color = kBackground;
+    auto* pages = canvas->gameObject()->AddComponent<InGame::Animations::PlayBtnAnim>();
+
+    MainParts main = BuildMainScreen(canvas->transform(), menuScript, pages);
+    // The list pages lie over the main screen on a ground of their own.
+    Image* overlay = controls::Surface("Overlay", canvas->transform(), {}, kBackground, 0);
+    RectOf(overlay)->StretchToParent();
+    overlay->gameObject()->SetActive(false);
+    ListPages lists = BuildListPages(canvas->transform(), controllerObject);
+    MapsDownloadQueuer* queue = BuildQueueWindow(canvas->transform(), list);
+
+    auto* states = canvas->gameObject()->AddComponent<ScreenStateMachine>();
+    states->AddScreen("Main", main.root);
+    pages->stateMachine = states;
+    pages->mainUI = main.root;
+    pages->authorPage = lists.authorPage;
+    pages->ownPage = lists.ownPage;
+    pages->overlay = overlay->gameObject();
+    pages->pager = controllerObject->GetComponent<PageController>();
+    Ref<InGame::Animations::PlayBtnAnim> pagesRef = pages;
+    auto back = [pagesRef] {
+        if (!pagesRef) return;
+        pagesRef->BackFromAuthorList();
+        if (pagesRef->authorPage) pagesRef->authorPage->SetActive(false);
+        if (pagesRef->ownPage) pagesRef->ownPage->SetActive(false);
+    };
+    lists.authorBack->onClick.AddListener(back);
+    lists.ownBack->onClick.AddListener(back);
+
+    // ---- The own music page, the menu music and its spectrum displays. The own page's list is
+    // the own-music page's: the lists' own refresh loads the groups through it, and a tapped
+    // track starts at once with the own-audio-file preset. The music's strip lies behind the
+    // main screen; its title sits under the coins.
     using DatabaseManagement::DatabaseManager;
     InGame::UI::Overlays::OwnMusicPage own =
-        InGame::UI::Overlays::BuildOwnMusicPage(canvas->transform(), &DatabaseManager::container());
-    DatabaseManager::Init([ui = engine::Ref<InGame::UI::Overlays::OwnMusicUI>(own.ui)](std::function<void()> done) {
+        InGame::UI::Overlays::BuildOwnMusicPage(lists.ownBody, &DatabaseManager::container());
+    MenuHooks::loadOwnMusic = [ui = Ref<InGame::UI::Overlays::OwnMusicUI>(own.ui)](std::function<void()> done) {
         if (ui)
             ui->OnOwnBtnClicked(std::move(done));
         else if (done)
             done();
-    });
-    engine::ui::RectOf(own.root)->SetOffsetMin(engine::Vector2(0, kMenuMusicHeight - 60));
-    own.list->onPick =
-        [controller = engine::Ref<SceneController>(controller)](std::shared_ptr<InGame::Models::OwnMapsData> group) {
-            if (!controller || !group) return;
-            controller->LoadScene(
-                SceneloadParameters::OwnMusicPreset(std::make_shared<InGame::Models::OwnMapData>(*group), {}));
-        };
+    };
+    own.list->onPick = [controller =
+                            Ref<SceneController>(controller)](std::shared_ptr<InGame::Models::OwnMapsData> group) {
+        if (!controller || !group) return;
+        controller->LoadScene(
+            SceneloadParameters::OwnMusicPreset(std::make_shared<InGame::Models::OwnMapData>(*group), {}));
+    };
+    // The strip lies on the canvas, behind the main screen, so the music goes on while a list page
+    // covers it.
+    int stripAt = canvas->transform()->childCount();
+    MenuMusicParts musicParts = AddMenuMusic(canvas->transform(), music);
+    for (int i = canvas->transform()->childCount() - 1; i >= stripAt; --i)
+        canvas->transform()->GetChild(i)->SetSiblingIndex(main.root->transform()->GetSiblingIndex());
+    if (musicParts.title) {
+        musicParts.title->alignment = TextAnchor::MiddleRight;
+        // Placed against the whole screen, drawn over the strip's line.
+        musicParts.title->transform()->SetParent(main.root->transform(), false);
+        main.root->AddComponent<MusicTitlePlace>()->title = RectOf(musicParts.title);
+    }
     // ----
+
+    // The connection wrapper with the account session.
+    GameObject* online = GameObject::Create("MultiplayerMenuWrapper");
+    auto* accountUI = online->AddComponent<Multiplayer::Accounts::AccountUI>();
+    accountUI->menu = menuScript;
+    auto* wrapper = online->AddComponent<MultiplayerMenuWrapper>();
+    wrapper->accountUI = accountUI;
+    wrapper->menu = menuScript;
+    UiAnimator* bottom = BottomButtons(main.bottomButtons);
+    BuildConnectionBanner(canvas->transform(), wrapper, bottom);
+
+    if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+
+    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
 }
 
 }  // namespace menu

@@ -391,11 +391,15 @@ TEST_F(OwnMusicMenuTest, TheMenuListsTheOwnTracksAndATappedOnePlaysWithLiveBeats
     fs::copy_file(testing_support::FixturePath("audio/click120.ogg"), root + "/Metronome - Clicks.ogg");
     Touch(root + "/Sketches/Idea.mp3");
     BuildScene(menu::kMenuSceneName, menu::BuildMenuScene);
+    testing_support::UiDriver driver([this](int n) { Step(n); });
+    // The player opens the own music from the play button.
+    ASSERT_TRUE(driver.Tap("Menu canvas/MainUI/Play/PlayButton"));
+    Step(20);
+    ASSERT_TRUE(driver.Tap("Menu canvas/MainUI/Play/Choices/OwnMusic"));
     Complete();
     Step(1);
-    testing_support::UiDriver driver([this](int n) { Step(n); });
-    const std::string content = "Menu canvas/OwnMusicPage/Tracks/Viewport/Content/";
-    engine::Transform* rows = driver.Find("Menu canvas/OwnMusicPage/Tracks/Viewport/Content")->transform();
+    const std::string content = "Menu canvas/OwnPage/Body/OwnMusicPage/Tracks/Viewport/Content/";
+    engine::Transform* rows = driver.Find("Menu canvas/OwnPage/Body/OwnMusicPage/Tracks/Viewport/Content")->transform();
     ASSERT_EQ(rows->childCount(), 3) << "the hidden template and two tracks";
     EXPECT_FALSE(rows->GetChild(0)->gameObject()->activeSelf());
     auto texts = [&](int i) {
@@ -405,10 +409,12 @@ TEST_F(OwnMusicMenuTest, TheMenuListsTheOwnTracksAndATappedOnePlaysWithLiveBeats
     };
     EXPECT_EQ(texts(1), "Clicks / Metronome");
     EXPECT_EQ(texts(2), "Idea / Unknown");
-    auto* state = driver.Find("Menu canvas/OwnMusicPage/Status/StateText")->GetComponent<engine::ui::Text>();
+    auto* state =
+        driver.Find("Menu canvas/OwnPage/Body/OwnMusicPage/Status/StateText")->GetComponent<engine::ui::Text>();
     EXPECT_NE(state->text().find("2 tracks in "), std::string::npos) << state->text();
-    EXPECT_EQ(driver.Find("Menu canvas/OwnMusicPage/Status/SyncText")->GetComponent<engine::ui::Text>()->text(),
-              "Refreshed");
+    EXPECT_EQ(
+        driver.Find("Menu canvas/OwnPage/Body/OwnMusicPage/Status/SyncText")->GetComponent<engine::ui::Text>()->text(),
+        "Refreshed");
 
     // The maps database client's own list reaches the page: its catalogue holds the tracks, and
     // with the list file written a second load reads it.

@@ -230,8 +230,12 @@ TEST_F(GameServerTest, TheServerComesBackOnItsPortAfterAStop) {
 
 TEST_F(GameServerTest, EveryGameEndpointIsRoutedAndUnknownPathsAre404) {
     auto client = Client();
-    // The older account pages are still stubs; every other game endpoint answers for itself.
-    const std::vector<std::string> served = {"/Account/OnGameLaunch", "/Account/OnMapPlayed"};
+    // The older account pages that the game never calls are still stubs; every other game
+    // endpoint answers for itself.
+    const std::vector<std::string> served = {
+        "/Account/OnGameLaunch", "/Account/OnMapPlayed",         "/Account/Login",          "/Account/Register",
+        "/Account/ViewAccount",  "/Account/getshortleaderboard", "/Account/GetLeaderboard", "/Account/GetAvatar",
+        "/Account/SetAvatar",    "/Account/UpdateInGameTime"};
     for (const auto& path : GameEndpointPaths()) {
         SCOPED_TRACE(path);
         bool legacy = path.rfind("/Account/", 0) == 0 && std::find(served.begin(), served.end(), path) == served.end();

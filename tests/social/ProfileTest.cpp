@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "SocialFixture.h"
@@ -60,7 +61,16 @@ TEST_F(ProfileTest, TheStatisticsComeFromTheAccountRecord) {
     EXPECT_EQ(profile->publishedMapsText->text() + "/" + profile->publishedPlayText->text() + "/" +
                   profile->publishedLikesText->text(),
               "2/40/17");
-    EXPECT_EQ(profile->onlineText->text(), L("WasOnline", {"10" + L("m") + " " + L("ago")})) << "away for ten minutes";
+    // Away for ten minutes; just after midnight those ten minutes began yesterday.
+    std::time_t nowSeconds = std::time(nullptr), tenAgo = nowSeconds - 600;
+    std::tm nowLocal{}, tenAgoLocal{};
+    localtime_r(&nowSeconds, &nowLocal);
+    localtime_r(&tenAgo, &tenAgoLocal);
+    if (nowLocal.tm_yday == tenAgoLocal.tm_yday)
+        EXPECT_EQ(profile->onlineText->text(), L("WasOnline", {"10" + L("m") + " " + L("ago")}));
+    else
+        EXPECT_TRUE(profile->onlineText->text().starts_with(L("WasOnline", {L("yesterday") + " "})))
+            << profile->onlineText->text();
     EXPECT_FALSE(profile->onlineCircle->activeSelf());
 
     // Nothing played yet: no place, no accuracy, four zero groups of play time.

@@ -63,6 +63,10 @@ void OwnMusicShot(gallery::Stage& stage) {
     InGame::Settings::SettingsManager::Settings().Menu.MusicFolder = root;
     SceneManager::LoadScene(menu::kMenuSceneName);
     stage.Frames(2);
+    // The player opens the own music from the play button.
+    if (!menu::Current().pages) throw std::runtime_error("the menu has no pages");
+    menu::Current().pages->OnOwnBtnClick();
+    stage.Frames(2);
     InGame::UI::Overlays::OwnMusicPayload::WaitForScan();
     stage.Frames(2);
     GameObject* controller = GameObject::Find("MenuController");

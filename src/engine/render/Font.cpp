@@ -112,12 +112,43 @@ std::shared_ptr<Font> Font::Default() {
     if (!font)
         font = pick("/usr/share/fonts/truetype/dejavu", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                     "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf");
-    if (!font)
+    if (!font) {
         Log::Error("render", "Font: no default font (install fonts-dejavu-core or add assets/fonts/Default.ttf)");
+        return font;
+    }
+    for (const fs::path& fallback : {fs::path(Application::assetsPath()) / "fonts" / "Fallback.ttf",
+                                     fs::path("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf")})
+        if (fs::exists(fallback) && font->AddFallback(fallback.string())) break;
     return font;
 }
 
+bool Font::AddFallback(const std::string& path) {
+    FT_Library lib = Library();
+    FT_Face face = nullptr;
+    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) return false;
+    if (!FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        return false;
+    }
+    fallback_ = std::make_unique<Face>();
+    fallback_->face = face;
+    metrics_.clear();
+    atlasGlyphs_.clear();
+    return true;
+}
+
 Font::Face* Font::FaceFor(FontStyle style) const { return faces_[static_cast<int>(style)].get(); }
+
+Font::Pick Font::FaceHolding(char32_t codePoint, FontStyle style) const {
+    Face* styled = FaceFor(style);
+    Pick pick{styled, FT_Get_Char_Index(styled->face, codePoint), styled->emboldened, styled->slanted};
+    if (pick.index != 0 || !fallback_) return pick;
+    if (FT_UInt index = FT_Get_Char_Index(fallback_->face, codePoint); index != 0) {
+        int s = static_cast<int>(style);
+        pick = Pick{fallback_.get(), index, (s & 1) != 0, (s & 2) != 0};
+    }
+    return pick;
+}
 
 GlyphMetrics Font::Glyph(char32_t codePoint, float size, FontStyle style) {
     auto key = Key(codePoint, 0, style);
@@ -125,11 +156,12 @@ GlyphMetrics Font::Glyph(char32_t codePoint, float size, FontStyle style) {
     if (it == metrics_.end()) {
         // Kept in font units per em; scaled per call so every size shares one entry.
         GlyphMetrics unitMetrics;
-        FT_Face face = FaceFor(style)->face;
-        FT_UInt index = FT_Get_Char_Index(face, codePoint);
+        Pick pick = FaceHolding(codePoint, style);
+        FT_Face face = pick.face->face;
+        FT_UInt index = pick.index;
         if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) == 0) {
             unitMetrics.advance = static_cast<float>(face->glyph->advance.x) / face->units_per_EM;
-            if (FaceFor(style)->emboldened) unitMetrics.advance += 1.0f / 24.0f;
+            if (pick.emboldened) unitMetrics.advance += 1.0f / 24.0f;
             unitMetrics.present = true;
         }
         it = metrics_.emplace(key, unitMetrics).first;
@@ -164,17 +196,17 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
     auto key = Key(codePoint, pixelSize, style);
     if (auto it = atlasGlyphs_.find(key); it != atlasGlyphs_.end()) return it->second.width > 0 ? &it->second : nullptr;
 
-    Face* styled = FaceFor(style);
-    FT_Face face = styled->face;
+    Pick styled = FaceHolding(codePoint, style);
+    FT_Face face = styled.face->face;
     AtlasGlyph entry;
-    FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    FT_UInt index = styled.index;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0 && index != 0) {
-        if (styled->slanted) {
+        if (styled.slanted) {
             FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
             FT_Set_Transform(face, &shear, nullptr);
         }
         if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-            if (styled->emboldened && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            if (styled.emboldened && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
                 FT_Outline_Embolden(&face->glyph->outline, pixelSize * 2);
             if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -215,7 +247,7 @@ const AtlasGlyph* Font::AtlasEntry(char32_t codePoint, int pixelSize, FontStyle 
                 }
             }
         }
-        if (styled->slanted) FT_Set_Transform(face, nullptr, nullptr);
+        if (styled.slanted) FT_Set_Transform(face, nullptr, nullptr);
     }
     auto& stored = atlasGlyphs_[key] = entry;
     return stored.width > 0 ? &stored : nullptr;

@@ -41,7 +41,9 @@ public:
     Font& operator=(const Font&) = delete;
 
     // The game's default font: assets/fonts/Default.ttf (with Default-Bold.ttf and so on beside it)
-    // when present, else DejaVu Sans from the system. Null only when neither can be read.
+    // when present, else DejaVu Sans from the system. Null only when neither can be read. Code
+    // points it lacks come from assets/fonts/Fallback.ttf or the system's Droid Sans Fallback
+    // when one of them is there.
     static std::shared_ptr<Font> Default();
     // Loads a regular face and, when the paths are not empty, its styled faces. A missing styled
     // face falls back to the regular one (bold is then drawn slightly emboldened).
@@ -50,6 +52,9 @@ public:
                                       std::string* error = nullptr);
 
     const std::string& name() const { return name_; }
+    // A face that draws the code points this font lacks (its regular face only: bold and italic
+    // are made by hand). False when the file cannot be read.
+    bool AddFallback(const std::string& path);
 
     GlyphMetrics Glyph(char32_t codePoint, float size, FontStyle style = FontStyle::Normal);
     float Kerning(char32_t left, char32_t right, float size, FontStyle style = FontStyle::Normal);
@@ -71,9 +76,18 @@ private:
     struct Face;
     Font() = default;
     Face* FaceFor(FontStyle style) const;
+    // The face that holds the code point in the style (the fallback when only it does), the
+    // glyph's index in it (0 when no face has it) and how the style is made by hand.
+    struct Pick {
+        Face* face = nullptr;
+        unsigned index = 0;
+        bool emboldened = false, slanted = false;
+    };
+    Pick FaceHolding(char32_t codePoint, FontStyle style) const;
 
     std::string name_;
     std::unique_ptr<Face> faces_[4];
+    std::unique_ptr<Face> fallback_;
     std::unordered_map<std::uint64_t, GlyphMetrics> metrics_;
     std::unordered_map<std::uint64_t, AtlasGlyph> atlasGlyphs_;
     std::shared_ptr<Texture> atlas_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "engine/render/Font.h"
 #include "engine/ui/RichText.h"
@@ -77,6 +79,33 @@ TEST_F(TextLayoutTest, DefaultFontHasLatinCyrillicAndFrench) {
     EXPECT_GT(line.ascender, 10);
     EXPECT_LT(line.descender, 0);
     EXPECT_GT(line.lineHeight, 20);
+}
+
+// The lists' status faces ("﹏", "︿") are not in DejaVu Sans: they come from the fallback face,
+// measured with its own advance and drawn into the same atlas.
+TEST_F(TextLayoutTest, CodePointsTheFontLacksComeFromTheFallbackFace) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    if (!std::filesystem::exists(droid)) GTEST_SKIP() << "fonts-droid-fallback is not installed (scripts/setup)";
+    auto plain = Font::Load(dejavu);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->Glyph(U'\uFE4F', 20).present);
+    auto alone = Font::Load(droid);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(alone->Glyph(U'\uFE4F', 20).present);
+
+    ASSERT_TRUE(plain->AddFallback(droid));
+    for (char32_t c : {U'\uFE4F', U'\uFE3F'}) {
+        EXPECT_TRUE(plain->Glyph(c, 20).present) << int(c);
+        EXPECT_FLOAT_EQ(plain->Glyph(c, 20).advance, alone->Glyph(c, 20).advance) << int(c);
+        const AtlasGlyph* g = plain->AtlasEntry(c, 20);
+        ASSERT_NE(g, nullptr) << int(c);
+        EXPECT_GT(g->width, 3);
+    }
+    // What the font has stays its own.
+    EXPECT_FLOAT_EQ(plain->Glyph(U'W', 20).advance, Font::Load(dejavu)->Glyph(U'W', 20).advance);
+    EXPECT_FALSE(plain->AddFallback(dataPath() + "/missing.ttf"));
+    EXPECT_TRUE(font->Glyph(U'\uFE4F', 20).present);
 }
 
 TEST_F(TextLayoutTest, MeasureScalesLinearlyAndUsesKerning) {
