@@ -1,6 +1,10 @@
 // The tutorial: the menu's offer and its download view, each step's instruction video, a step's
 // beats in flight and the finish panel.
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,6 +13,7 @@
 #include "app/gallery/Gallery.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/StaticServices.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ThemedControls.h"
@@ -19,13 +24,16 @@
 #include "gameplay/hp/HPManager.h"
 #include "gameplay/tutorial/MapTutorial.h"
 #include "maps/LoadingData.h"
+#include "maps/MapsDownloadQueue.h"
 #include "maps/SceneloadParameters.h"
 #include "menu/MenuScene.h"
-#include "menu/tutorial/TutorialOffer.h"
+#include "menu/tutorial/TutorialManager.h"
+#include "net/NetCore.h"
+#include "server/GameServer.h"
+#include "server/maps/MapsCatalogue.h"
 
 using namespace engine;
 using InGame::Game::Tutorial::MapTutorial;
-using QueuedMap = InGame::Menu::Tutorial::QueuedMap;
 
 namespace {
 
@@ -153,26 +161,68 @@ const gallery::Registration finish{"tutorial-finish", [](gallery::Stage& stage) 
                                        stage.Frames(40);
                                    }};
 
-// The offer's queue in the gallery: the tutorial map downloading, two starter maps behind it.
-class ShownQueue : public InGame::Menu::Tutorial::TutorialMapsQueue {
-public:
-    struct Task : QueuedMap {
-        State state() const override { return State::Downloading; }
-        int progressPercentage() const override { return 42; }
-    };
-    void AddTask(const std::string&, const std::string&) override {}
-    std::shared_ptr<QueuedMap> FindTask(const std::string&, const std::string&) const override {
-        return std::make_shared<Task>();
+// The local game server with the tutorial map and its starter maps, up until the shot is drawn
+// (the gallery's reset after the shot stops it), so the menu under the offer is connected.
+struct OfferServer {
+    std::unique_ptr<gameserver::GameServer> server;
+
+    OfferServer() {
+        server = std::make_unique<gameserver::GameServer>(gameserver::ServerOptions{});
+        server->Start();
+        gameserver::maps::MapsCatalogue catalogue(server->store());
+        const std::pair<const char*, const char*> maps[] = {{"Korvane", "Tutorial"},
+                                                            {"Lumen Drive", "Afterglow"},
+                                                            {"Cinder", "Ember Lines"},
+                                                            {"Starling", "Overdrive"}};
+        for (const auto& [author, name] : maps) {
+            Project p;
+            p.author = author;
+            p.name = name;
+            p.creatorNick = "KorvaneDemo";
+            p.audioExtension = Project::AudioExtension::Ogg;
+            p.audioFile = std::vector<uint8_t>(64, 1);
+            Difficulty d;
+            d.name = "Easy";
+            p.difficulties.push_back(d);
+            catalogue.Publish(WriteProjectXml(p), true);
+        }
+        server->game().SetStarterMaps("tutorial", {{"Korvane-Tutorial", "KorvaneDemo"}});
+        server->game().SetStarterMaps(
+            "easy", {{"Lumen Drive-Afterglow", "KorvaneDemo"}, {"Cinder-Ember Lines", "KorvaneDemo"}});
+        server->game().SetStarterMaps("hard", {{"Starling-Overdrive", "KorvaneDemo"}});
+    }
+    ~OfferServer() {
+        if (server) server->Stop();
     }
 };
 
+std::unique_ptr<OfferServer>& HeldServer() {
+    static std::unique_ptr<OfferServer> server;
+    return server;
+}
+
+const StaticServices::Registration heldServer("gallery tutorial server", StaticServices::Stage::Game,
+                                              [] { HeldServer().reset(); });
+
+// Frames until `done` holds, with real time passing for the server's answers.
+void Until(gallery::Stage& stage, const std::function<bool()>& done, double seconds = 5) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        stage.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+}
+
+// A first start of the game: no data folders, so the menu offers the tutorial.
 TutorialManager* ShowOffer(gallery::Stage& stage) {
+    HeldServer() = std::make_unique<OfferServer>();
+    std::ofstream(stage.dataPath() + "/netconfig.json")
+        << "{\"ServerType\": 1, \"ServerUrl\": \"" << HeldServer()->server->baseUrl() << "\"}";
     SceneManager::LoadScene(menu::kMenuSceneName);
     stage.Frames(2);
-    ui::Canvas* canvas = ui::controls::ScreenCanvas("Tutorial offer", 20);
-    TutorialManager* offer = menu::BuildTutorialOffer(canvas->transform(), std::make_shared<ShownQueue>());
-    offer->ShowOverlay();
-    stage.Frames(2);
+    TutorialManager* offer = menu::Current().tutorial.get();
+    if (!offer || !offer->overlay->activeSelf()) throw std::runtime_error("the menu did not offer the tutorial");
+    Until(stage, [] { return GameNet::NetCore::State() == platform::signalr::ConnectionState::Connected; });
     return offer;
 }
 
@@ -182,11 +232,20 @@ const gallery::Registration offer{"tutorial-offer", [](gallery::Stage& stage) {
                                       stage.Frames(30);
                                   }};
 
+// The answers are real; the downloads stand where the shot wants them.
 const gallery::Registration download{"tutorial-offer-download", [](gallery::Stage& stage) {
                                          TutorialManager* o = ShowOffer(stage);
-                                         o->tutorialKeyPair = {"Korvane-Tutorial", "KorvaneDemo"};
-                                         o->isWaitingForStart = true;
-                                         stage.Frames(10);
+                                         InGame::Menu::Maps::Downloader still;
+                                         still.start = [](auto&&...) {};
+                                         still.cancel = [] {};
+                                         InGame::Menu::Maps::MapsDownloadQueuerBackground::SetDownloader(still);
+                                         o->hardMapsToggle->SetIsOn(false);
+                                         o->OnContinueBtnClick();
+                                         Until(stage, [o] { return o->tutorialMapTask != nullptr; });
+                                         if (!o->tutorialMapTask)
+                                             throw std::runtime_error("the tutorial map was not queued");
+                                         o->tutorialMapTask->ProgressPercentage = 42;
+                                         stage.Frames(40);
                                      }};
 
 }  // namespace

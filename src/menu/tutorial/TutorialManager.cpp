@@ -14,6 +14,8 @@
 using namespace engine;
 using DatabaseManagement::DatabaseManager;
 using SA = GameNet::NetCore::ServerActions;
+using InGame::Menu::Maps::MapsDownloadQueuerBackground;
+using State = InGame::Menu::Maps::MapDownloadTask::State;
 
 namespace {
 
@@ -81,32 +83,35 @@ Task<void> TutorialManager::Continue(Ref<TutorialManager> self) {
 void TutorialManager::Update() {
     if (!isWaitingForStart) return;
     if (!tutorialMapTask) {
-        if (queuer) tutorialMapTask = queuer->FindTask(tutorialKeyPair.first, tutorialKeyPair.second);
+        for (const auto& task : MapsDownloadQueuerBackground::queue())
+            if (task->trackname == tutorialKeyPair.first && task->Mapper == tutorialKeyPair.second) {
+                tutorialMapTask = task;
+                break;
+            }
         if (!tutorialMapTask) return;
     }
     Show(body, false);
     Show(progressBody, true);
-    QueuedMap::State state = tutorialMapTask->state();
-    ShowState(state, tutorialMapTask->progressPercentage());
-    if (state == QueuedMap::State::Completed) {
+    State state = tutorialMapTask->state;
+    ShowState(state, tutorialMapTask->ProgressPercentage);
+    if (state == State::Completed) {
         Show(completeCheckmark, true);
         if (startTutorialMapBtn) startTutorialMapBtn->SetInteractable(true);
         isWaitingForStart = false;
     }
 }
 
-void TutorialManager::ShowState(QueuedMap::State state, int percentage) {
-    bool downloading = state == QueuedMap::State::Downloading;
+void TutorialManager::ShowState(State state, int percentage) {
+    bool downloading = state == State::Downloading;
     if (progressBar) {
         progressBar->gameObject()->SetActive(downloading);
         if (downloading) progressBar->SetValue(static_cast<float>(percentage) / 100.0f);
     }
     if (!statusText) return;
-    const char* key = state == QueuedMap::State::Completed ? "Tutorial.Offer.Ready"
-                      : state == QueuedMap::State::Error || state == QueuedMap::State::Canceled
-                          ? "Tutorial.Offer.Failed"
-                      : downloading ? "Tutorial.Offer.Downloading"
-                                    : "Tutorial.Offer.Waiting";
+    const char* key = state == State::Completed                           ? "Tutorial.Offer.Ready"
+                      : state == State::Error || state == State::Canceled ? "Tutorial.Offer.Failed"
+                      : downloading                                       ? "Tutorial.Offer.Downloading"
+                                                                          : "Tutorial.Offer.Waiting";
     statusText->SetText(Localization::Get(key));
 }
 

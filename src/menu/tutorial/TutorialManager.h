@@ -12,12 +12,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
-#include "menu/tutorial/TutorialMapsQueue.h"
+#include "maps/MapsDownloadQueue.h"
+#include "menu/queue/MapsDownloadQueuer.h"
 
 class TutorialManager : public engine::Component {
 public:
-    using QueuedMap = InGame::Menu::Tutorial::QueuedMap;
-
     engine::Ref<engine::GameObject> overlay;       // the whole offer
     engine::Ref<engine::GameObject> body;          // the question, its switches and buttons
     engine::Ref<engine::GameObject> progressBody;  // the download view
@@ -25,13 +24,13 @@ public:
     engine::Ref<engine::GameObject> completeCheckmark;
     engine::Ref<engine::ui::Button> startTutorialMapBtn;
     engine::Ref<engine::ui::Toggle> easyMapsToggle, hardMapsToggle;
-    std::shared_ptr<InGame::Menu::Tutorial::TutorialMapsQueue> queuer;
+    engine::Ref<InGame::Menu::Maps::MapsDownloadQueuer> queuer;
     // The download view's line: under way, ready, or failed.
     engine::Ref<engine::ui::Text> statusText;
 
     bool isWaitingForStart = false;
     std::pair<std::string, std::string> tutorialKeyPair;  // (track name, mapper nick)
-    std::shared_ptr<QueuedMap> tutorialMapTask;
+    InGame::Menu::Maps::TaskPtr tutorialMapTask;
 
     void ShowOverlay();
     // Yes: the requests run on; nothing awaits them.
@@ -48,6 +47,6 @@ public:
 
 private:
     static engine::Task<void> Continue(engine::Ref<TutorialManager> self);
-    void ShowState(QueuedMap::State state, int percentage);
+    void ShowState(InGame::Menu::Maps::MapDownloadTask::State state, int percentage);
     bool requesting_ = false;
 };

@@ -99,13 +99,12 @@ GameObject* ButtonRow(const char* name, Transform* parent) {
 
 }  // namespace
 
-TutorialManager* BuildTutorialOffer(Transform* parent,
-                                    std::shared_ptr<InGame::Menu::Tutorial::TutorialMapsQueue> queue) {
+TutorialManager* BuildTutorialOffer(Transform* parent, InGame::Menu::Maps::MapsDownloadQueuer* queue) {
     controls::WindowParts window =
         controls::Window("TutorialOffer", parent, Localization::Get("Tutorial.Offer.Title"), kWindow, kSchoolIcon);
     auto* manager = window.root->AddComponent<TutorialManager>();
     Ref<TutorialManager> ref(manager);
-    manager->queuer = std::move(queue);
+    manager->queuer = queue;
     manager->overlay = window.root;
 
     // The question.

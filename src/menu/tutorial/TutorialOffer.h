@@ -7,11 +7,10 @@
 
 #include "engine/core/Transform.h"
 #include "menu/tutorial/TutorialManager.h"
-#include "menu/tutorial/TutorialMapsQueue.h"
+#include "menu/queue/MapsDownloadQueuer.h"
 
 namespace menu {
 
-TutorialManager* BuildTutorialOffer(engine::Transform* parent,
-                                    std::shared_ptr<InGame::Menu::Tutorial::TutorialMapsQueue> queue);
+TutorialManager* BuildTutorialOffer(engine::Transform* parent, InGame::Menu::Maps::MapsDownloadQueuer* queue);
 
 }  // namespace menu
