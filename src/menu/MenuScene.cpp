@@ -24,10 +24,12 @@
 #include "menu/MenuStyle.h"
 #include "menu/MultiplayerMenuWrapper.h"
 #include "menu/PlayBtnAnim.h"
+#include "multiplayer/LobbyScreens.h"
 #include "menu/lists/ListScreen.h"
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
 #include "menu/queue/QueueWindow.h"
+#include "menu/tutorial/TutorialOffer.h"
 #include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
@@ -209,6 +211,31 @@ void BuildMenuScene(const engine::Scene&) {
     lists.authorBack->onClick.AddListener(back);
     lists.ownBack->onClick.AddListener(back);
 
+    // The multiplayer entry's screen: the rooms list and the lobby page, with their windows over
+    // everything (their controller lives there, so it starts with the menu).
+    GameObject* lobbyRoot = CreateUiObject("Lobbies", canvas->transform());
+    RectOf(lobbyRoot)->StretchToParent();
+    GameObject* lobbyWindows = CreateUiObject("LobbyWindows", canvas->transform());
+    RectOf(lobbyWindows)->StretchToParent();
+    auto lobbies = InGame::Multiplayer::Lobby::UI::BuildLobbyScreens(lobbyRoot->transform(), lobbyRoot->transform(),
+                                                                     lobbyWindows->transform());
+    lobbyRoot->SetActive(false);
+    states->AddScreen(pages->lobbyState, lobbyRoot);
+    pages->roomsPage = lobbies.roomsPage;
+    pages->lobbyPage = lobbies.lobbyPage;
+    lobbies.controller->menu.openMultiplayerPage = [pagesRef] {
+        if (pagesRef) pagesRef->OpenMultiplayerPage();
+    };
+    lobbies.controller->menu.openLobbyPage = [pagesRef] {
+        if (pagesRef) pagesRef->OpenLobbyPage();
+    };
+    lobbies.controller->menu.back = [pagesRef] {
+        if (pagesRef) pagesRef->OpenMainPage();
+    };
+    MenuHooks::refreshLobbyList = [ui = Ref<InGame::Multiplayer::Lobby::UI::LobbyUIManager>(lobbies.controller)] {
+        if (ui) ui->RefreshLobbiesList();
+    };
+
     // ---- The own music page, the menu music and its spectrum displays. The own page's list is
     // the own-music page's: the lists' own refresh loads the groups through it, and a tapped
     // track starts at once with the own-audio-file preset. The music's strip lies behind the
@@ -253,8 +280,14 @@ void BuildMenuScene(const engine::Scene&) {
     BuildConnectionBanner(canvas->transform(), wrapper, bottom);
 
     if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+    // Over everything of the menu; a first start shows it.
+    TutorialManager* tutorial = BuildTutorialOffer(canvas->transform(), queue);
+    if (!MenuHooks::showTutorialOffer)
+        MenuHooks::showTutorialOffer = [] {
+            if (Refs().tutorial) Refs().tutorial->ShowOverlay();
+        };
 
-    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
+    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages, tutorial};
 }
 
 }  // namespace menu
