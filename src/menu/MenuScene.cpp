@@ -28,6 +28,7 @@
 #include "menu/lists/ListScreen.h"
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
+#include "menu/mods/ModsScreen.h"
 #include "menu/queue/QueueWindow.h"
 #include "menu/tutorial/TutorialOffer.h"
 #include "net/WebAPI.h"
@@ -234,6 +235,49 @@ void BuildMenuScene(const engine::Scene&) {
     };
     MenuHooks::refreshLobbyList = [ui = Ref<InGame::Multiplayer::Lobby::UI::LobbyUIManager>(lobbies.controller)] {
         if (ui) ui->RefreshLobbiesList();
+    };
+
+    // The lobby's modifier choice opens the modifiers screen over the lobby page; the lobby's map
+    // choice goes through the map pages and the download window.
+    InGame::Menu::Mods::ModsUI* mods = InGame::Menu::Mods::BuildModsScreen(canvas->transform(), SODB::Instance());
+    Ref<InGame::Menu::Mods::ModsUI> modsRef = mods;
+    lobbies.controller->menu.clearModsSelection = [modsRef] {
+        if (modsRef) modsRef->selectedMods.clear();
+    };
+    InGame::Multiplayer::Lobby::UI::LobbyMapChoice* choice = lobbies.mapChoice;
+    choice->tracksOverlay = overlay->gameObject();
+    choice->mainUI = main.root;
+    Ref<TrackListUI> listRef = list;
+    Ref<MapsDownloadQueuer> queueRef = queue;
+    auto& links = choice->menu;
+    links.showDownloadedList = [listRef](int page) {
+        if (listRef) listRef->RefreshDownloadedList(page);
+    };
+    links.showMainState = [pagesRef] {
+        if (pagesRef) pagesRef->OpenMainPage();
+    };
+    links.openMapPages = [pagesRef] {
+        if (pagesRef) pagesRef->OnAuthorBtnClick();
+    };
+    links.openLobbyState = [pagesRef] {
+        if (pagesRef) pagesRef->OpenLobbyPage();
+    };
+    links.showModsInLobby = [pagesRef] {
+        if (pagesRef) pagesRef->ShowModsInLobby();
+    };
+    links.openMods = [modsRef](bool isMultiplayer) {
+        if (modsRef) modsRef->Open(isMultiplayer);
+    };
+    links.isModsOpen = [modsRef] { return modsRef && modsRef->isOpen; };
+    links.modsSelection = [modsRef]() -> std::vector<InGame::Menu::Mods::ModSO>* {
+        return modsRef ? &modsRef->selectedMods : nullptr;
+    };
+    links.addTask = [queueRef](const std::string& trackname, const std::string& mapper) {
+        return queueRef ? queueRef->AddTask(trackname, mapper) : InGame::Menu::Maps::TaskPtr();
+    };
+    MenuHooks::isPickingLobbyMap = [] { return InGame::Multiplayer::Lobby::LobbyManager::isPickingMap; };
+    MenuHooks::cancelLobbyMapPick = [chosen = Ref<InGame::Multiplayer::Lobby::UI::LobbyMapChoice>(choice)] {
+        if (chosen) chosen->OnMapPickCancel();
     };
 
     // ---- The own music page, the menu music and its spectrum displays. The own page's list is

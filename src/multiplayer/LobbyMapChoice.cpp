@@ -139,9 +139,15 @@ void LobbyMapChoice::OnMapPickCancel() {
 // --- the own download
 
 void LobbyMapChoice::ShowCover(bool downloading, bool failed) {
-    Show(progressLocker, downloading || failed);
+    bool shown = downloading || failed;
+    bool wasShown = progressLocker && progressLocker->activeSelf();
+    Show(progressLocker, shown);
     Show(progressShown, downloading);
     Show(failedShown, failed);
+    if (shown)
+        Show(coveredWhileShown, false);
+    else if (wasShown && menu.refreshMapInfo)
+        menu.refreshMapInfo();
 }
 
 void LobbyMapChoice::DownloadMapIfNeeded() {
@@ -183,6 +189,8 @@ void LobbyMapChoice::DownloadMapIfNeeded() {
         if (self && self->task_ && self->task_ == weak.lock()) self->OnMapDownloaded();
     };
     LobbyManager::PingStartDownloading();
+    // A download joined under way shows how far it has come.
+    if (progressCircle) progressCircle->SetValue(static_cast<float>(task->ProgressPercentage) / 100.0f);
 }
 
 void LobbyMapChoice::OnMapDownloadProgress(int percent) {
@@ -198,7 +206,15 @@ void LobbyMapChoice::OnMapDownloaded() {
 
 // The queue reports no failure to its tasks' callbacks; the task's state tells.
 void LobbyMapChoice::Update() {
+    // The page's refresh shows the panel's texts again.
+    if (coveredWhileShown && coveredWhileShown->activeSelf() && progressLocker && progressLocker->activeSelf())
+        coveredWhileShown->SetActive(false);
     if (!task_) return;
+    // A download over before its callbacks were set (the queue may run one at once) is seen here.
+    if (task_->state == MapDownloadTask::State::Completed) {
+        OnMapDownloaded();
+        return;
+    }
     if (task_->state == MapDownloadTask::State::Error || task_->state == MapDownloadTask::State::Canceled) {
         engine::Log::Warning(kTag, "The download of the lobby's map \"" + task_->trackname + "\" by " + task_->Mapper +
                                        (task_->state == MapDownloadTask::State::Error ? " failed" : " was cancelled"));
@@ -275,7 +291,7 @@ void BuildMapDownloadCover(engine::Transform* mapPanel, LobbyMapChoice* choice) 
     GameObject* cover = CreateUiObject("progressLocker", mapPanel);
     RectOf(cover)->StretchToParent();
     auto* scrim = cover->AddComponent<Image>();
-    scrim->color = Color(kSurface.r, kSurface.g, kSurface.b, 0.9f);
+    scrim->color = Color(kSurface.r, kSurface.g, kSurface.b, 0.97f);
     Round(scrim, kRadius);
     cover->AddComponent<LayoutElement>()->ignoreLayout = true;
 
@@ -301,9 +317,10 @@ void BuildMapDownloadCover(engine::Transform* mapPanel, LobbyMapChoice* choice) 
     percent->fontStyle = FontStyle::Bold;
     RectOf(percent)->StretchToParent();
     Text* caption = controls::ThemedText("Caption", downloading->transform(), Localization::Get("LobbyMapDownloading"),
-                                         TextRole::Body, kText, TextAnchor::MiddleLeft);
+                                         TextRole::Caption, kText, TextAnchor::MiddleLeft);
+    caption->fontStyle = FontStyle::Bold;
     RectOf(caption)->SetSizeDelta({400, 56});
-    RectOf(caption)->SetAnchoredPosition({110, 0});
+    RectOf(caption)->SetAnchoredPosition({100, 0});
     auto* bar = downloading->AddComponent<ProgressBar>();
     bar->fillImage = fill;
     bar->percentText = percent;
@@ -312,10 +329,11 @@ void BuildMapDownloadCover(engine::Transform* mapPanel, LobbyMapChoice* choice) 
     RectOf(failed)->StretchToParent();
     Text* mark = controls::Icon("Mark", failed->transform(), icons::kWarning, 52, kWarning);
     RectOf(mark)->SetSizeDelta({60, 60});
-    RectOf(mark)->SetAnchoredPosition({-250, 42});
+    RectOf(mark)->SetAnchoredPosition({-230, 42});
     Text* reason = controls::ThemedText("Reason", failed->transform(), Localization::Get("LobbyMapDownloadFailed"),
-                                        TextRole::Body, kText, TextAnchor::MiddleLeft);
-    RectOf(reason)->SetSizeDelta({460, 56});
+                                        TextRole::Caption, kText, TextAnchor::MiddleLeft);
+    reason->fontStyle = FontStyle::Bold;
+    RectOf(reason)->SetSizeDelta({420, 56});
     RectOf(reason)->SetAnchoredPosition({20, 42});
     Button* retry = controls::ThemedButton("Retry", failed->transform(), Localization::Get("LobbyMapDownloadRetry"),
                                            controls::ButtonKind::Secondary, icons::kRefresh, {320, 84});

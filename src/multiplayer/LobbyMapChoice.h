@@ -62,6 +62,8 @@ public:
     engine::Ref<engine::ui::ProgressBar> progressCircle;
     engine::Ref<engine::GameObject> progressShown, failedShown;
     engine::Ref<engine::ui::Button> retryButton;
+    // The panel's texts, hidden while the cover is up (texts of the panel would show through it).
+    engine::Ref<engine::GameObject> coveredWhileShown;
 
     void Awake() override;
     void OnDestroy() override;

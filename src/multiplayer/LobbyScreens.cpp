@@ -13,6 +13,7 @@
 #include "engine/ui/OrientationLayout.h"
 #include "engine/ui/ThemedControls.h"
 #include "gameplay/ModsBar.h"
+#include "multiplayer/LobbyMapChoice.h"
 #include "kit/SmallControls.h"
 
 using namespace engine;
@@ -465,18 +466,10 @@ void BuildMapPanel(LobbyUIManager* ui, GameObject* panel) {
     });
     ui->changeMapButton = change->gameObject();
 
-    // The own download of the map covers the panel.
-    GameObject* locker = CreateUiObject("progressLocker", p);
-    Anchored(locker, {0, 0}, {1, 1});
-    auto* lockerBack = locker->AddComponent<Image>();
-    lockerBack->color = Hex(0x0B0E1A, 0.82f);
-    Round(lockerBack, kRadius);
-    Text* download = controls::Icon("Icon", locker->transform(), icons::kCloudDownload, 64, kDownloading);
-    Pinned(download, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {72, 72});
-    ProgressBar* progress = controls::ThemedProgressBar("progressCircle", locker->transform(), {420, 14}, kDownloading);
-    Pinned(progress, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {420, 14});
-    locker->SetActive(false);
-    ui->progressLocker = locker;
+    // The own download of the map covers the panel; the map choice owns it.
+    auto* choice = ui->gameObject()->AddComponent<LobbyMapChoice>();
+    BuildMapDownloadCover(p, choice);
+    ui->progressLocker = choice->progressLocker;
 }
 
 // Moves the lobby page's sections between one column (portrait) and two (landscape).
@@ -930,6 +923,28 @@ LobbyScreens BuildLobbyScreens(Transform* roomsParent, Transform* lobbyParent, T
     BuildLobbyPage(ui, holder, lobbyParent, templates);
     screens.passwordPrompt = BuildPasswordPrompt(holder, overlay);
     screens.actions = BuildActionsPanel(holder, overlay);
+    // The map choice drives the page's map button, modifiers button and own pills.
+    auto* choice = holder->GetComponent<LobbyMapChoice>();
+    choice->modsContainer = ui->modsContainer;
+    choice->modItemTemplate = ui->modItemTemplate;
+    choice->coveredWhileShown = ui->mapInfoTextsContainer;
+    choice->menu.refreshMapInfo = [ref = Ref<LobbyUIManager>(ui)] {
+        if (ref) ref->RefreshMapInfo();
+    };
+    Ref<LobbyMapChoice> chosen(choice);
+    ui->map.selectMap = [chosen] {
+        if (chosen) chosen->SelectMapButtonClick();
+    };
+    ui->map.downloadMapIfNeeded = [chosen] {
+        if (chosen) chosen->DownloadMapIfNeeded();
+    };
+    ui->map.changeMods = [chosen] {
+        if (chosen) chosen->OnModChangeButtonClick();
+    };
+    ui->map.refreshOwnMods = [chosen] {
+        if (chosen) chosen->RefreshOwnMods();
+    };
+    screens.mapChoice = choice;
     screens.controller = ui;
     screens.chat = ui->chatUI.get();
     screens.roomsPage = ui->roomsPage.get();

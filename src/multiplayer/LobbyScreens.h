@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "multiplayer/LobbyChat.h"
 #include "multiplayer/LobbyList.h"
+#include "multiplayer/LobbyMapChoice.h"
 #include "multiplayer/LobbyPage.h"
 #include "multiplayer/LobbyUIManager.h"
 
@@ -15,6 +16,7 @@ struct LobbyScreens {
     Chat::LobbyChatUIManager* chat = nullptr;
     LobbyPasswordUIManager* passwordPrompt = nullptr;
     LobbyActionsLocker* actions = nullptr;
+    LobbyMapChoice* mapChoice = nullptr;      // the menu fills its links
     engine::GameObject* roomsPage = nullptr;  // shown first
     engine::GameObject* lobbyPage = nullptr;  // hidden until the player is in a lobby
 };

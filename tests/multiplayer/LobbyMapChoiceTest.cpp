@@ -242,6 +242,23 @@ TEST_F(LobbyMapChoiceTest, AMissingMapDownloadsWithItsProgressToldInStepsOfFive)
     EXPECT_EQ(choice->downloadTask(), nullptr);
 }
 
+TEST_F(LobbyMapChoiceTest, ADownloadThatIsOverAtOnceStillEnds) {
+    Place();
+    Downloader instant;
+    instant.start = [](const std::string&, const std::string&, std::function<void(int)> progress,
+                       std::function<void(Outcome)> completed) {
+        progress(100);
+        completed(Outcome::Done);
+    };
+    instant.cancel = [] {};
+    MapsDownloadQueuerBackground::SetDownloader(instant);
+    LobbyMapIs(MapOf("Kai", "Tide", "Mo"));
+    ASSERT_TRUE(Frames([this] { return !choice->progressLocker->activeSelf(); }));
+    EXPECT_EQ(bo->EventArgument("OnRemotePlayerStartDownloading"), "Ann");
+    EXPECT_EQ(bo->EventArgument("OnRemotePlayerDownloaded"), "Ann");
+    EXPECT_EQ(LobbyManager::lobbyPlayer->State, ReadyState::NotReady);
+}
+
 TEST_F(LobbyMapChoiceTest, AMapOnThePhoneIsNotDownloadedAgain) {
     Place();
     OnThePhone("Kai", "Tide", "Mo");

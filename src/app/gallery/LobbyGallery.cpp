@@ -2,6 +2,7 @@
 // maps chosen and being chosen; the game's player hosting a lobby of six with their readiness,
 // downloads, modifiers and chat; the same seen as a member; the password prompt and a player's
 // action panel.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,10 +10,12 @@
 
 #include "app/gallery/Gallery.h"
 #include "app/gallery/GalleryWorld.h"
+#include "engine/core/Dispatcher.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ThemedControls.h"
+#include "maps/MapsDownloadQueue.h"
 #include "maps/Project.h"
 #include "multiplayer/LobbyManager.h"
 #include "multiplayer/LobbyScreens.h"
@@ -36,6 +39,16 @@ namespace UI = InGame::Multiplayer::Lobby::UI;
 namespace {
 
 using ModEnum = InGame::Game::Scoring::Mods::ModEnum;
+using Outcome = InGame::Menu::Maps::Downloader::Outcome;
+
+// How the shot's map downloads go: `run` gets each download's progress and completion.
+void Downloads(std::function<void(std::function<void(int)>, std::function<void(Outcome)>)> run) {
+    InGame::Menu::Maps::Downloader d;
+    d.start = [run](const std::string&, const std::string&, std::function<void(int)> progress,
+                    std::function<void(Outcome)> completed) { run(std::move(progress), std::move(completed)); };
+    d.cancel = [] {};
+    InGame::Menu::Maps::MapsDownloadQueuerBackground::SetDownloader(std::move(d));
+}
 
 struct Track {
     const char* author;
@@ -146,6 +159,11 @@ struct Screens {
         Transform* rooms = layer("Rooms");
         Transform* page = layer("Lobby");
         lobby = UI::BuildLobbyScreens(rooms, page, layer("Overlay"));
+        // The lobbies' maps come at once, unless a shot shows the download.
+        Downloads([](std::function<void(int)> progress, std::function<void(Outcome)> completed) {
+            progress(100);
+            completed(Outcome::Done);
+        });
 
         InGame::Multiplayer::NetConfigurationModel config;
         config.ServerType = GameNet::NetCore::ConnectionType::Local;
@@ -222,6 +240,16 @@ struct Screens {
     }
 };
 
+// Joins the evening's Friday lobby, whose map is not on the phone, as a member.
+void JoinFriday(Screens& s, gallery::Stage& stage) {
+    s.Evening(stage);
+    Transform* rows = s.lobby.controller->lobbyStackParent.get();
+    for (int i = 0; i < rows->childCount(); ++i)
+        if (auto* row = rows->GetChild(i)->gameObject()->GetComponent<UI::LobbyPresenter>())
+            if (row->lobby && row->lobby->Name == "Friday night Expert") row->OnJoinButtonClick();
+    Until(stage, [] { return LobbyManager::lobby != nullptr; });
+}
+
 // A shot's server stays up until the shot is drawn (a lobby left behind by a closed connection
 // would show the rooms page), and goes when the next lobby shot starts.
 Screens& Fresh(gallery::Stage& stage) {
@@ -285,6 +313,33 @@ const gallery::Registration lobbyMember{
         s.world.Player("Rook").Call("OnLobbyPlayerStartTyping", Json::array({id, "Rook"}));
         Until(stage, [&] { return s.lobby.chat->typingPlayersNicks.size() == 2; });
         Wait(stage, 0.7);
+    }};
+
+const gallery::Registration lobbyDownload{
+    "lobby-map-download", [](gallery::Stage& stage) {
+        Screens& s = Fresh(stage);
+        Downloads([](std::function<void(int)> progress, std::function<void(Outcome)>) {
+            engine::Dispatcher::Enqueue([progress] { progress(45); });
+        });
+        JoinFriday(s, stage);
+        UI::LobbyMapChoice* choice = s.lobby.mapChoice;
+        Until(stage, [&] { return choice->progressCircle->value() > 0.4f; });
+        int32_t id = LobbyManager::lobby->Id;
+        s.world.Player("Juno").Call("ChangeReadyState", Json::array({id, "Juno", 1}));
+        Wait(stage, 0.5);
+    }};
+
+const gallery::Registration lobbyDownloadFailed{
+    "lobby-map-download-failed", [](gallery::Stage& stage) {
+        Screens& s = Fresh(stage);
+        Downloads([](std::function<void(int)> progress, std::function<void(Outcome)> completed) {
+            progress(30);
+            completed(Outcome::Failed);
+        });
+        JoinFriday(s, stage);
+        UI::LobbyMapChoice* choice = s.lobby.mapChoice;
+        Until(stage, [&] { return choice->failedShown->activeSelf(); });
+        Wait(stage, 0.5);
     }};
 
 }  // namespace
