@@ -263,6 +263,13 @@ MainParts BuildMainScreen(Transform* canvas, MenuScript_v2* menuScript, InGame::
     menuScript->coinsTexts.push_back(coinText);
     Button* settings = controls::IconButton("Settings", root->transform(), icons::kSettings, 96);
     Pinned(settings, {1, 1}, {-kSpace6 - 300 - kSpace3, -kSpace6});
+    parts.settingsButton = settings;
+    Button* shop = controls::IconButton("Shop", root->transform(), icons::kShoppingCart, 96);
+    Pinned(shop, {1, 1}, {-kSpace6 - 300 - kSpace3 - 96 - kSpace2, -kSpace6});
+    parts.shopButton = shop;
+    GameObject* accountSlot = CreateUiObject("AccountSlot", root->transform());
+    Pinned(accountSlot, {1, 1}, {-kSpace6 - 300 - kSpace3 - 2 * (96 + kSpace2), -kSpace6}, {96, 96});
+    parts.accountSlot = accountSlot->transform();
 
     // The stage chooser.
     GameObject* stage = CreateUiObject("Stage", root->transform());
