@@ -112,7 +112,7 @@ void GameDomain::AddPlayMethods() {
                                                                   shop_.RankingFactor(mods))
                                                 : 0.0;
         answer.RP = float(rp);
-        answer.Coins = CoinsOf(replay.CubesSliced, replay.Missed, answer.Grade);
+        answer.Coins = CoinsOf(replay.Score, shop_.ScoreFactor(mods));
         int32_t grade = int32_t(answer.Grade);
 
         store_.Write([&](db::Session& s) {

@@ -43,10 +43,12 @@ ShopCatalogue ShopCatalogue::Load(const std::string& path) {
         if (const pj::Json* mods = pj::FindMember(json, "mods"); mods && mods->is_array()) {
             for (const auto& mod : *mods) {
                 int32_t flag = 0;
-                double factor = 1;
+                double factor = 1, score = 1;
                 pj::Read(mod, "modEnum", flag);
                 pj::Read(mod, "rpMultiplier", factor);
+                pj::Read(mod, "scoreMultiplier", score);
                 catalogue.rpFactors_[flag] = factor;
+                catalogue.scoreFactors_[flag] = score;
             }
         }
     } catch (const pj::JsonError& e) {
@@ -67,11 +69,17 @@ const ShopItem* ShopCatalogue::ById(ShopItem::Kind kind, int32_t id) const {
     return nullptr;
 }
 
-double ShopCatalogue::RankingFactor(int32_t mods) const {
+namespace {
+double FactorOf(const std::map<int32_t, double>& factors, int32_t mods) {
     double factor = 1;
-    for (const auto& [flag, f] : rpFactors_)
+    for (const auto& [flag, f] : factors)
         if (flag != 0 && (mods & flag) == flag) factor *= f;
     return factor;
 }
+}  // namespace
+
+double ShopCatalogue::RankingFactor(int32_t mods) const { return FactorOf(rpFactors_, mods); }
+
+double ShopCatalogue::ScoreFactor(int32_t mods) const { return FactorOf(scoreFactors_, mods); }
 
 }  // namespace gameserver

@@ -1,7 +1,7 @@
 #pragma once
 // The coin shop's item table as the server prices it: the game's own shop asset (the sabers,
 // trails and locations of assets/shop/SODB.json with their costs and purchase ids) and the
-// modifiers' ranking-point factors from the same file.
+// modifiers' ranking-point and score factors from the same file.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,10 +31,13 @@ public:
     const std::vector<ShopItem>& items() const { return items_; }
     // The product of the ranking-point factors of the modifiers set in `mods`.
     double RankingFactor(int32_t mods) const;
+    // The product of their score factors.
+    double ScoreFactor(int32_t mods) const;
 
 private:
     std::vector<ShopItem> items_;
-    std::map<int32_t, double> rpFactors_;  // modifier flag -> factor
+    std::map<int32_t, double> rpFactors_;     // modifier flag -> factor
+    std::map<int32_t, double> scoreFactors_;  // modifier flag -> factor
 };
 
 }  // namespace gameserver

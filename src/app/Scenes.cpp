@@ -3,10 +3,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "gameplay/FinishBoard.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/PlayHooks.h"
 #include "menu/MenuScene.h"
 #include "social/AccountManager.h"
+#include "social/LeaderboardScreens.h"
 #include "menu/devtools/DeveloperTools.h"
 
 namespace app {
@@ -29,6 +31,8 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene(gameplay::kGameSceneName, [](const engine::Scene& scene) {
         WithDeveloperTools(scene, gameplay::BuildGameScene);
     });
+    // The playing scene's finish screen shows the social folder's board of the map.
+    InGame::Game::FinishBoard::Use(&InGame::Leaderboard::BuildCompactLeaderboard);
 }
 
 }  // namespace app

@@ -4,7 +4,8 @@ namespace app {
 
 inline constexpr const char* kFirstScene = "Menu";
 
-// Registers the builders of "Menu" and "Game" that are part of this build.
+// Registers the builders of "Menu" and "Game" that are part of this build, and the screens one
+// scene lends another (the finish screen's leaderboard).
 void RegisterScenes();
 
 }  // namespace app

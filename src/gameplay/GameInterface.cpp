@@ -78,6 +78,8 @@ Transform* ButtonColumn(RectTransform* body) {
     return body;
 }
 
+}  // namespace
+
 // A rating button: its picture, the round picture inside it and the thumb.
 GameObject* RateButton(const char* name, Transform* parent, char32_t icon, std::function<void(GameObject*)> click) {
     Image* outer = controls::Surface(name, parent, {120, 120}, kSurfaceHigh, 60);
@@ -94,8 +96,6 @@ GameObject* RateButton(const char* name, Transform* parent, char32_t icon, std::
     element->preferredHeightValue = 120;
     return self;
 }
-
-}  // namespace
 
 void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     Canvas* canvas = controls::ScreenCanvas("Game canvas");
@@ -165,8 +165,30 @@ void BuildInterface(GameManager* gm, InGame::Game::HP::HPManager* hp) {
     gm->timeInSecondsText =
         HudText("Time", gm->trackText->transform(), "", TextRole::Small, kTextMuted, TextAnchor::MiddleCenter);
     Place(gm->timeInSecondsText->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {400, 36});
+    // The progress through the music under the time, its percentage beside it.
+    GameObject* progress = CreateUiObject("TrackTimeSlider", gm->trackText->transform());
+    Place(progress, {0.5f, 0.5f}, {0.5f, 0.5f}, {-44, -72}, {320, 8});
+    Round(progress->AddComponent<Image>(), 4);
+    progress->GetComponent<Image>()->color = Color(1, 1, 1, 0.12f);
+    progress->GetComponent<Image>()->raycastTarget = false;
+    GameObject* progressFill = CreateUiObject("Fill", progress->transform());
+    RectOf(progressFill)->StretchToParent();
+    auto* progressFillImage = progressFill->AddComponent<Image>();
+    Round(progressFillImage, 4);
+    progressFillImage->color = kAccent;
+    progressFillImage->raycastTarget = false;
+    auto* progressSlider = progress->AddComponent<Slider>();
+    progressSlider->fillRect = RectOf(progressFill);
+    progressSlider->SetMaxValue(100);
+    progressSlider->SetInteractable(false);
+    progressSlider->transition = Selectable::Transition::None;
+    progressSlider->SetValueWithoutNotify(0);
+    gm->trackTimeSlider = progressSlider;
+    gm->trackTextSliderText =
+        HudText("Progress", gm->trackText->transform(), "0%", TextRole::Small, kTextMuted, TextAnchor::MiddleLeft);
+    Place(gm->trackTextSliderText->gameObject(), {0.5f, 0.5f}, {0, 0.5f}, {132, -72}, {140, 32});
     GameObject* pills = CreateUiObject("ModsBar", middle->transform());
-    Place(pills, {0.5f, 1}, {0.5f, 1}, {0, -196}, {0, kPillHeight});
+    Place(pills, {0.5f, 1}, {0.5f, 1}, {0, -226}, {0, kPillHeight});
     auto* row = pills->AddComponent<HorizontalLayoutGroup>();
     row->spacing = kSpace1;
     row->childForceExpandWidth = false;

@@ -90,6 +90,13 @@ void GameManager::Awake() {
         LoadThroughController(SceneloadParameters::GoToMenuPreset());
         return;
     }
+    // Without music the map could never play to its end; it failed to load.
+    if (!LoadingData::aclip || LoadingData::aclip->samples() == 0) {
+        Log::Error("game", std::string("The map's music is ") + (LoadingData::aclip ? "empty" : "missing") +
+                               "; back to the menu");
+        LoadThroughController(SceneloadParameters::GoToMenuPreset());
+        return;
+    }
     if (scoringManager) {
         // An own audio file has no project: its difficulty is the scene's plain one.
         static const Difficulty kPlain;

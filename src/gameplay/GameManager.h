@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "gameplay/Analyzer.h"
 #include "gameplay/IBeat.h"
 #include "gameplay/PlayLinks.h"
@@ -65,6 +66,11 @@ public:
 
     engine::Ref<engine::ui::Text> trackText, scoreText, missedText, perText, comboText, comboMultiplierText, gradeText,
         timeInSecondsText, fpsText;
+    // The progress through the music (0 to 100), which the finish handler fills.
+    engine::Ref<engine::ui::Slider> trackTimeSlider;
+    engine::Ref<engine::ui::Text> trackTextSliderText;
+    // The cover of a map that has none.
+    std::shared_ptr<engine::Texture> defaultTrackTexture;
     engine::Ref<engine::GameObject> pausePanel, blurImage, likeBtn, dislikeBtn;
     engine::Ref<engine::ui::Image> comboValueImg;
     engine::Ref<engine::ui::UiAnimator> skipBtnAnimator;
@@ -87,6 +93,7 @@ public:
     std::vector<InGame::Game::Beats::IBeat*> activeCubes;
 
     LoadType loadType() const;
+    bool practiceMode() const { return load_ && load_->IsPracticeMode; }
     InGame::Game::Scoring::Mods::ModEnum mods() const;
     bool HasMod(InGame::Game::Scoring::Mods::ModEnum flag) const;
 

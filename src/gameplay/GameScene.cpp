@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "gameplay/BeatManager.h"
 #include "gameplay/Beats.h"
+#include "gameplay/FinishScreen.h"
 #include "gameplay/GameInterface.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/hp/HPBar.h"
@@ -161,7 +162,7 @@ AudioClipPtr KeyClick() {
 }
 
 // Rockets that rise over the field and burst in the sabers' colours (a new record, a top grade).
-void AddFireworks(Transform* parent) {
+InGame::Animations::FireworkSSytem* AddFireworks(Transform* parent) {
     GameObject* o = GameObject::Create("Fireworks", parent);
     o->transform()->SetLocalPosition(Vector3(0, 2, 30));
     auto* fireworks = o->AddComponent<InGame::Animations::FireworkSSytem>();
@@ -188,6 +189,7 @@ void AddFireworks(Transform* parent) {
         burst->SetData(data.data(), data.size(), 0);
         fireworks->clip.push_back(burst);
     }
+    return fireworks;
 }
 
 }  // namespace
@@ -234,7 +236,7 @@ void BuildGameScene(const Scene&) {
     audio->menuOpenClip = audio->keyPressClip;
     audio->gm = gm;
     gm->audioManager = audio;
-    AddFireworks(cameraParent->transform());
+    InGame::Animations::FireworkSSytem* fireworks = AddFireworks(cameraParent->transform());
 
     GameObject* scoring = GameObject::Create("Scoring");
     auto* sm = scoring->AddComponent<InGame::Game::ScoringManager>();
@@ -274,6 +276,13 @@ void BuildGameScene(const Scene&) {
     manager->rightSaber = Saber("RightSaber", coordinator->transform(), cam, hand->transform());
 
     gameplay::BuildInterface(gm, hp);
+
+    FinishHandler* finish = gm->finishHandler.get();
+    finish->bm = bm;
+    finish->hp = hp;
+    finish->fireworkSSytem = fireworks;
+    gm->defaultTrackTexture = DefaultCover();
+    BuildFinishScreen(gm, finish);
 }
 
 }  // namespace gameplay

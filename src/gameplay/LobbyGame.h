@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "net/records/ReplayRecords.h"
+
 namespace InGame::Game::LobbyGame {
 
 // The id of the lobby whose game is running; empty in a single-player game.
@@ -21,5 +23,14 @@ void SendLeftGame(int32_t lobbyId, const std::string& nick);
 // Replaces the hub call above (tests listen to it this way); an empty sender restores the hub.
 using AliveSender = std::function<void(int32_t lobbyId, const std::string& nick, bool isAlive)>;
 void SetAliveSender(AliveSender sender);
+
+// Tells the lobby that the own player finished the map with this play
+// ("OnMultiplayerPlayerFinished"), after the server has graded it.
+void SendFinished(int32_t lobbyId, const std::string& nick, const KorvaneServer::Dtos::Mapping::ReplayData& replay);
+
+// Replaces the hub call above (the lobby game or a test); an empty sender restores the hub.
+using FinishedSender = std::function<void(int32_t lobbyId, const std::string& nick,
+                                          const KorvaneServer::Dtos::Mapping::ReplayData& replay)>;
+void SetFinishedSender(FinishedSender sender);
 
 }  // namespace InGame::Game::LobbyGame

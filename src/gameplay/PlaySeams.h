@@ -1,20 +1,14 @@
 #pragma once
-// Neighbours of the playing scene that grow later: the finish handler and the tutorial
-// director. Each offers the calls the scene makes and does nothing yet.
+// A neighbour of the playing scene that grows later: the tutorial director. It offers the
+// calls the scene makes and does nothing yet.
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "gameplay/CheatEngine.h"
+#include "gameplay/FinishHandler.h"
 #include "gameplay/ModsBar.h"
 #include "gameplay/PlayDisplay.h"
-
-class FinishHandler : public engine::Component {
-public:
-    static inline engine::Ref<FinishHandler> instance;
-    void Awake() override { instance = this; }
-    void CheckLevelFinish() {}
-};
 
 class MapTutorial : public engine::Component {
 public:

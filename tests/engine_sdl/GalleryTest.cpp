@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "engine/render/Texture.h"
@@ -20,14 +22,27 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
     fs::path program = fs::path(build) / "src/app/gallery/korvane-screens";
     ASSERT_TRUE(fs::exists(program)) << program;
     testing_support::TempDir out;
-    std::string command =
-        "SDL_VIDEODRIVER=offscreen '" + program.string() + "' '" + out.path() + "' > '" + out.path() + "/run.log' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see the gallery's output in " << out.path();
+    // Four processes share the screens, so the run stays short on a busy machine.
+    constexpr int kShards = 4;
+    std::vector<std::thread> runs;
+    std::vector<int> codes(kShards, -1);
+    for (int k = 0; k < kShards; ++k)
+        runs.emplace_back([&, k] {
+            std::string command = "SDL_VIDEODRIVER=offscreen '" + program.string() + "' --shard " + std::to_string(k) +
+                                  "/" + std::to_string(kShards) + " '" + out.path() + "' > '" + out.path() + "/run" +
+                                  std::to_string(k) + ".log' 2>&1";
+            codes[k] = std::system(command.c_str());
+        });
+    for (auto& run : runs) run.join();
+    for (int k = 0; k < kShards; ++k) ASSERT_EQ(codes[k], 0) << "see the gallery's output in " << out.path();
 
     const std::set<std::string> expected = {"loading",
                                             "play",
                                             "play-paused",
                                             "game-over",
+                                            "finish",
+                                            "finish-guest",
+                                            "leaderboard",
                                             "modifiers",
                                             "menu",
                                             "menu-update",

@@ -67,6 +67,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Application::SetScreenSize(1920, 1080);
+        // A finished map reports to the game server: only the tests that run one let it out.
+        engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);

@@ -1,86 +1,15 @@
 // A published map from the fixtures played from the hand-over to the end of its music by the test
 // player: a perfect run, an idle run that dies (or not with NoFail), pause with the resume ramp,
 // restart and exit to the menu.
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
-#include "PlaySceneFixture.h"
-#include "engine/audio/AudioSource.h"
+#include "FixtureMap.h"
 #include "engine/core/SceneManager.h"
 #include "gameplay/hp/HPLocker.h"
-#include "maps/ProjectManager.h"
-#include "scenes/LoadingScreen.h"
-#include "platform/files/Files.h"
-#include "platform/serial/Xml.h"
 
 namespace play_test {
 namespace {
 
 using InGame::SceneManagement::SceneController;
-
-// The menu as far as these tests need it: its scene controller with the loading screen.
-void BuildMenuStandIn(const engine::Scene&) {
-    engine::GameObject* o = engine::GameObject::Create("MenuController");
-    auto* music = o->AddComponent<engine::AudioSource>();
-    auto* controller = o->AddComponent<SceneController>();
-    controller->Init(InGame::SceneManagement::AddLoadingScreen(o, music));
-}
-
-class PlayThroughTest : public PlayTest {
-protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        // "Artist-Song" by "mapper": the fixture project with nine seconds of clicks.
-        using ProjectManagement::ProjectManager;
-        Project archive = ProjectManager::LoadProject(testing_support::FixturePath("maps/dotnet/full.kru"));
-        archive.audioExtension = Project::AudioExtension::Ogg;
-        std::string audio = platform::files::ReadAll(testing_support::FixturePath("gameplay/clicks9.ogg")).value();
-        archive.audioFile = std::vector<uint8_t>(audio.begin(), audio.end());
-        std::filesystem::create_directories(dataPath() + "/temp");
-        std::string temp = dataPath() + "/temp/Artist-Song.krz";
-        platform::files::WriteAtomically(temp, platform::xml::WriteDocument(archive));
-        ProjectManager::UnpackKrpFile(temp);
-        engine::SceneManager::RegisterScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
-        BuildScene("Menu", BuildMenuStandIn);
-    }
-
-    static std::shared_ptr<InGame::Models::BasicMapData> Map() {
-        auto map = std::make_shared<InGame::Models::BasicMapData>();
-        map->Author = "Artist";
-        map->Name = "Song";
-        map->MapperNick = "mapper";
-        return map;
-    }
-    static ProjectManagement::DifficultyInfo Hard() {
-        ProjectManagement::DifficultyInfo d;
-        d.name = "Hard";
-        d.id = 1;
-        return d;
-    }
-
-    // Chooses the map as the map page does and waits until the playing scene runs.
-    void Start(std::vector<ModEnum> flags = {}) {
-        std::vector<InGame::Menu::Mods::ModSO> mods;
-        for (ModEnum f : flags) mods.push_back(Mod(f));
-        SceneController::instance->LoadScene(SceneloadParameters::AuthorMusicPreset(Map(), Hard(), mods));
-        WaitForGame();
-    }
-    // The loaders decode the music on worker threads, so the frames wait for them in real time.
-    template <class Done>
-    void StepUntil(Done done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int frame = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++frame) {
-            Step();
-            if (frame > 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void WaitForGame() {
-        StepUntil([this] { return gm() && gm()->ready() && gm()->IsGameStartingMap; });
-        ASSERT_TRUE(gm() && gm()->ready()) << "the playing scene did not start";
-    }
-    InGame::Game::HP::HPManager* hp() const { return gm()->hpManager.get(); }
-};
+using PlayThroughTest = FixtureMapTest;
 
 TEST_F(PlayThroughTest, APerfectRunCutsEveryBeatWithTheExpectedScoreAndGrade) {
     Start();

@@ -52,31 +52,43 @@ TEST_F(PlaysTest, APlayIsGradedAndEarnsPointsAndCoins) {
     struct Case {
         int sliced, missed, stars;
         int mods;
+        double score;
         int grade;
         double rp;
         int coins;
     };
+    // Grades by whole-number borders: 96 % with fewer than 3 misses S, 93 % A, 70 % B, 50 % C.
     // Points: 10 per star × accuracy⁴ × the modifiers' factors (NoFail 0.5, Hard 1.1, NoArrows 0.8 in
-    // the shop table). Coins: the beats cut × accuracy ÷ 10, rounded down, and 25/15/10/5 for
-    // SS/S/A/B.
+    // the shop table). Coins: the nearest whole number to score × 0.0625 × 0.5 × the modifiers'
+    // score factors (the same 0.5, 1.1, 0.8 here), halves to the even one.
     const Case cases[] = {
-        {100, 0, 5, 0, 0, 50.0, 35},      {48, 2, 5, 0, 1, 42.467328, 19},  // 96 %, two misses: S
-        {97, 3, 5, 0, 2, 44.2646405, 19},                                   // 97 %, three misses: A
-        {90, 10, 5, 0, 3, 32.805, 13},                                      // 90 %: B
-        {60, 40, 1, 0, 4, 1.296, 3},                                        // 60 %: C
-        {10, 90, 0, 0, 5, 0.001, 0},                                        // no stars count as one
-        {0, 0, 5, 0, 5, 0.0, 0},                                            // nothing cut: D
-        {100, 0, 5, 1 | 4, 0, 27.5, 35},                                    // NoFail and Hard
-        {100, 0, 5, 128, 0, 40.0, 35},                                      // NoArrows
-        {20000, 0, 5, 0, 0, 50.0, 1000},                                    // coins stop at 1000
+        {100, 0, 5, 0, 100, 0, 50.0, 3},        {48, 2, 5, 0, 100, 1, 42.467328, 3},  // 96 %, two misses: S
+        {97, 3, 5, 0, 100, 2, 44.2646405, 3},                                         // 97 %, three misses: A
+        {93, 7, 5, 0, 100, 2, 37.4026005, 3},                                         // 93 % exactly: A
+        {929, 71, 5, 0, 100, 3, 37.2419884, 3},                                       // 92.9 %: B
+        {90, 10, 5, 0, 100, 3, 32.805, 3},                                            // 90 %: B
+        {7, 3, 5, 0, 100, 3, 12.005, 3},                                              // 70 % exactly: B
+        {60, 40, 1, 0, 100, 4, 1.296, 3},                                             // 60 %: C
+        {1, 1, 1, 0, 100, 4, 0.625, 3},                                               // 50 % exactly: C
+        {10, 90, 0, 0, 100, 5, 0.001, 3},                                             // no stars count as one
+        {0, 0, 5, 0, 100, 5, 0.0, 3},                                                 // nothing cut: D
+        {100, 0, 5, 1 | 4, 100, 0, 27.5, 2},                                          // NoFail and Hard: 1.71875 coins
+        {100, 0, 5, 128, 100, 0, 40.0, 2},    // NoArrows: 2.5 coins, to the even 2
+        {100, 0, 5, 0, 112, 0, 50.0, 4},      // 3.5 coins, to the even 4
+        {100, 0, 5, 0, 0, 0, 50.0, 0},        // no score, no coins
+        {100, 0, 5, 0, 1e6, 0, 50.0, 31250},  // no cap
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sliced) + "/" + std::to_string(c.missed));
+        SCOPED_TRACE(std::to_string(c.sliced) + "/" + std::to_string(c.missed) + " score " + std::to_string(c.score));
         Json answer =
-            ann->Result("SendReplay", {Play("Ann", "Author", "Song", c.stars, c.sliced, c.missed, 100, c.mods)});
+            ann->Result("SendReplay", {Play("Ann", "Author", "Song", c.stars, c.sliced, c.missed, c.score, c.mods)});
         EXPECT_EQ(answer["grade"], c.grade);
         EXPECT_NEAR(answer["rp"].get<double>(), c.rp, 1e-4);
         EXPECT_EQ(answer["coins"], c.coins);
+        // The same play again gets the same answer.
+        Json again =
+            ann->Result("SendReplay", {Play("Ann", "Author", "Song", c.stars, c.sliced, c.missed, c.score, c.mods)});
+        EXPECT_EQ(again, answer);
     }
     // A map that is not approved earns no points.
     server->game().SetApprovalCheck([](const std::string& trackname, const std::string& mapper) {
@@ -84,7 +96,7 @@ TEST_F(PlaysTest, APlayIsGradedAndEarnsPointsAndCoins) {
     });
     Json hidden = ann->Result("SendReplay", {Play("Ann", "Hidden", "Map", 5, 100, 0, 100)});
     EXPECT_EQ(hidden["rp"], 0);
-    EXPECT_EQ(hidden["coins"], 35);
+    EXPECT_EQ(hidden["coins"], 3);
 }
 
 TEST_F(PlaysTest, LeaderboardsAfterSeveralPlays) {
@@ -140,7 +152,8 @@ TEST_F(PlaysTest, LeaderboardsAfterSeveralPlays) {
     EXPECT_EQ(record["a"], 1);
     EXPECT_EQ(record["s"], 0);
     EXPECT_EQ(record["placeInRanking"], 3);
-    EXPECT_EQ(record["coins"], 35 + 19);
+    // Scores 1000 and 1100: 31.25 and 34.375 coins.
+    EXPECT_EQ(record["coins"], 31 + 34);
     // Plays of the maps a player made count for the mapper.
     Player()->Join("Mapper");
     EXPECT_EQ(ann->Result("GetAccountByNick", {"Mapper"})["publishedMapsPlayed"], 5);

@@ -89,8 +89,8 @@ TEST_F(ShopTest, PlaysEarnCoinsOnTopOfTheSyncedCount) {
     ann->Join("Ann");
     ann->Result("Shop_SyncCoins", {"Ann", 40});
     Json play = Json::parse(R"({"map":{"group":{"author":"A","name":"B"},"nick":"M"},"nick":"Ann",
-        "difficultyName":"Easy","difficulty":{"id":1,"name":"Easy","stars":2},"score":10,"missed":0,"cubesSliced":50})");
-    EXPECT_EQ(ann->Result("SendReplay", {play})["coins"], 30);  // 5 for the beats, 25 for SS
+        "difficultyName":"Easy","difficulty":{"id":1,"name":"Easy","stars":2},"score":960,"missed":0,"cubesSliced":50})");
+    EXPECT_EQ(ann->Result("SendReplay", {play})["coins"], 30);  // 960 x 0.0625 x 0.5
     EXPECT_EQ(Coins(*ann, "Ann"), 70);
     EXPECT_EQ(ann->Result("Shop_TryBuy", {"Ann", 1}), Json());  // 150 > 70
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AccountFakes.h"
 #include "HubFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -20,6 +21,8 @@ using namespace std::chrono_literals;
 using GameNet::NetCore;
 using GameNet::Payload;
 using Multiplayer::Accounts::AccountUI;
+using social_test::FakeProfile;
+using social_test::FakeSignWindow;
 using Json = platform::json::Json;
 namespace fs = std::filesystem;
 
@@ -27,30 +30,6 @@ namespace {
 
 // The pass phrase the game's session files are written with.
 constexpr const char* kPassPhrase = "Sun on mars.";
-
-class FakeSignWindow : public engine::Component, public Multiplayer::Accounts::IAccountSignWindow {
-public:
-    void ShowLogIn() override { shown.push_back("log-in"); }
-    void OnLogInResult(const OperationMessage& op) override { shown.push_back("log-in " + op.Message); }
-    void OnSignUpResult(const OperationMessage& op) override { shown.push_back("sign-up " + op.Message); }
-    void OnRestore(const OperationMessage& op) override { shown.push_back("restore " + op.Message); }
-    void OnConfirmRestore(bool success) override { shown.push_back(success ? "restored" : "not restored"); }
-    std::vector<std::string> shown;
-};
-
-class FakeProfile : public engine::Component, public Multiplayer::Accounts::IProfileWindow {
-public:
-    bool HoldsAccount() const override { return holds; }
-    void ShowOwnAccount() override { shown.push_back("own"); }
-    void ShowAccount(std::shared_ptr<KorvaneServer::Multiplayer::Accounts::AccountData> a) override {
-        shown.push_back("account " + (a ? a->Nick : "null"));
-    }
-    void OnGetAvatar(const std::vector<uint8_t>& bytes) override { shown.push_back("avatar " + Text(bytes)); }
-    void OnGetBackground(const std::vector<uint8_t>& bytes) override { shown.push_back("background " + Text(bytes)); }
-    static std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-    bool holds = false;
-    std::vector<std::string> shown;
-};
 
 class AccountUITest : public testing_support::HubTest {
 protected:

@@ -115,12 +115,20 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     fs::path out = "screens";
     std::string only;
+    // --shard K/N renders every N-th screen from the K-th (0-based), so N processes share the work.
+    int shard = 0, shards = 1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--only" && i + 1 < argc)
+        if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
-        else
+        } else if (arg == "--shard" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 0 || shard >= shards) {
+                std::fprintf(stderr, "--shard wants K/N with 0 <= K < N\n");
+                return 2;
+            }
+        } else {
             out = arg;
+        }
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("KORVANE_NO_OPEN_URL", "1", 0);
@@ -132,8 +140,11 @@ int main(int argc, char** argv) {
                          static_cast<int>(text.size()), text.data());
     });
     int failures = 0, shots = 0;
-    for (const gallery::Screen& screen : gallery::Screens()) {
+    const auto& screens = gallery::Screens();
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        const gallery::Screen& screen = screens[index];
         if (!only.empty() && screen.name != only) continue;
+        if (static_cast<int>(index % shards) != shard) continue;
         for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
             ++shots;
             if (!gallery::MakeShot(screen, w, h, out)) ++failures;
