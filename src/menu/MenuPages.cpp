@@ -20,6 +20,7 @@
 #include "social/AuthManager.h"
 #include "social/ChatUI.h"
 #include "social/FriendsUI.h"
+#include "social/LeaderboardScreens.h"
 #include "social/LegacyScreens.h"
 #include "social/NotificationUI.h"
 #include "social/ProfileUI.h"
@@ -139,6 +140,24 @@ MenuPages BuildMenuPages(Transform* canvas, const MainParts& main, BottomBar& bo
             if (shopRef) shopRef->OnShopBtnClick();
         });
     shop.root->SetActive(false);
+
+    // ---- The global leaderboard, from the bottom bar. It asks the server as it opens, so the
+    // player need not press its own show button first.
+    GameObject* leaderboardPage = PageHolder("LeaderboardPage", canvas);
+    GameObject* frame = CreateUiObject("Frame", leaderboardPage->transform());
+    style::Anchored(frame, {0, 0}, {1, 1}, {kSpace4, kSpace4}, {-kSpace4, -kSpace4});
+    InGame::Leaderboard::PlayerLeaderboardUI* leaderboard =
+        InGame::Leaderboard::BuildGlobalLeaderboard(frame->transform());
+    parts.leaderboardPage = leaderboardPage;
+    PageSwitch leaderboardSwitch{leaderboardPage, mainRoot};
+    BackInHeader(leaderboard->transform()->Find("Header"), 0, leaderboardSwitch);
+    Ref<InGame::Leaderboard::PlayerLeaderboardUI> leaderboardRef = leaderboard;
+    if (bottom.leaderboard)
+        bottom.leaderboard->onClick.AddListener([leaderboardSwitch, leaderboardRef] {
+            leaderboardSwitch.Open();
+            if (leaderboardRef) leaderboardRef->OnShowBtnClick();
+        });
+    leaderboardPage->SetActive(false);
 
     // ---- The social windows lie over everything the menu shows.
     GameObject* overlay = CreateUiObject("SocialOverlay", canvas);

@@ -97,6 +97,8 @@ TEST_F(MenuPlayerTest, EveryButtonOfTheMainScreenOpensItsScreen) {
         {"Friends", "FriendsWindow", "Panel/Header/Close", false, nullptr},
         {"ChatButton", "ChatWindow", "Panel/Header/Close", false, nullptr},
         {"Bell", "NotificationsWindow", "Panel/Header/Close", false, nullptr},
+        {"Leaderboard", "Menu canvas/LeaderboardPage", "Frame/PlayerLeaderboard/Header/Back", true,
+         "GetGlobalLeaderboard"},
     };
 
     // A player with an account on the server, logged in from the saved session: both the hub
