@@ -108,7 +108,8 @@ public:
             Place(notice, {0, 1}, {1, 1}, {kSpace6, -470}, {-kSpace6, -340});
             Place(message, {0, 0}, {1, 0}, {kSpace4, 160}, {-kSpace4, 280});
             Place(bottom, {0, 0}, {1, 0}, {0, 0}, {0, 160});
-            Place(version, {0, 1}, {1, 1}, {kSpace6, -100}, {-700, -kSpace6});
+            // Under the tagline: the top row of buttons reaches across the top left.
+            Place(version, {0, 1}, {1, 1}, {kSpace6, -390}, {-kSpace6, -345});
         } else {
             Place(title, {0, 1}, {0.6f, 1}, {kSpace8, -220}, {0, -kSpace6});
             Place(stage, {0, 0}, {0.6f, 1}, {kSpace6, 170}, {-kSpace3, -240});

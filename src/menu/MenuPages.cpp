@@ -215,6 +215,9 @@ MenuPages BuildMenuPages(Transform* canvas, const MainParts& main, BottomBar& bo
     if (main.accountSlot) {
         Button* legacy = social::BuildLegacyAccountButton(main.accountSlot, parts.legacyAuth, 96);
         RectOf(legacy)->StretchToParent();
+        // Told apart from the profile button of the bottom bar: these are the older pages.
+        if (Transform* icon = legacy->transform()->Find("Icon"))
+            if (auto* glyph = icon->gameObject()->GetComponent<Text>()) glyph->SetText(IconText(icons::kHistory));
     }
     return parts;
 }
