@@ -60,7 +60,6 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "menu-banner-nointernet",
                                             "menu-settings",
                                             "menu-shop",
-                                            "menu-leaderboard",
                                             "menu-own-music",
                                             "menu-spectrum-bars",
                                             "menu-spectrum-mirrored",

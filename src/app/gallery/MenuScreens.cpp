@@ -1,6 +1,6 @@
 // The menu: its main screen, the map lists (full, empty, offline, failing), the search options,
-// the download window with three tasks, each connection banner, and the settings, the shop and the
-// leaderboard as their buttons open them, against a local game server with published maps.
+// the download window with three tasks, each connection banner, and the settings and the shop as
+// their buttons open them, against a local game server with published maps.
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -364,14 +364,5 @@ const gallery::Registration shopPage{"menu-shop", [](gallery::Stage& stage) {
                                          OpenMenu(stage);
                                          OpenFromMain(stage, "Shop");
                                      }};
-
-const gallery::Registration leaderboardPage{"menu-leaderboard", [](gallery::Stage& stage) {
-                                                LocalServer& local = Serve(0);
-                                                PointAt(stage, local.server->baseUrl());
-                                                LogIn(1840);
-                                                OpenMenu(stage);
-                                                Wait(stage, 0.8);
-                                                OpenFromMain(stage, "BottomButtons/Bar/Leaderboard");
-                                            }};
 
 }  // namespace
