@@ -29,6 +29,7 @@
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
 #include "menu/queue/QueueWindow.h"
+#include "menu/tutorial/TutorialOffer.h"
 #include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
@@ -264,8 +265,14 @@ void BuildMenuScene(const engine::Scene&) {
     BuildConnectionBanner(canvas->transform(), wrapper, bottom.animator);
 
     if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+    // Over everything of the menu; a first start shows it.
+    TutorialManager* tutorial = BuildTutorialOffer(canvas->transform(), queue);
+    if (!MenuHooks::showTutorialOffer)
+        MenuHooks::showTutorialOffer = [] {
+            if (Refs().tutorial) Refs().tutorial->ShowOverlay();
+        };
 
-    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
+    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages, tutorial};
 }
 
 }  // namespace menu
