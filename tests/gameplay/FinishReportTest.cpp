@@ -204,7 +204,7 @@ TEST_F(FinishReportTest, AGuestSendsOnlyTheStatisticAndSeesNotLoggedIn) {
     Start({}, Map(true));
     FinishAndWait([this] { return !Status().empty() && Requested(kStatistic) && Requested("/Account/OnMapPlayed"); });
     EXPECT_EQ(Status(), Shown("NotLoggedIn"));
-    EXPECT_EQ(Status(), "Log in to send your result and see the leaderboard");
+    EXPECT_EQ(Status(), "Log in to play online and see the leaderboards");
     EXPECT_TRUE(Requested(kStatistic));
     EXPECT_EQ(Calls("SendReplay"), 0);
     EXPECT_EQ(Calls("GetBestReplay"), 0);
