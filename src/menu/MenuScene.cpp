@@ -17,6 +17,7 @@
 #include "maps/DatabaseManager.h"
 #include "maps/SettingsManager.h"
 #include "menu/MainScreen.h"
+#include "menu/MenuPages.h"
 #include "menu/audio/MenuMusic.h"
 #include "menu/own/OwnMusicPage.h"
 #include "menu/MenuHooks.h"
@@ -92,24 +93,32 @@ void QueueMissingMaps(const std::shared_ptr<InGame::Models::MapsData>& group) {
     if (queued == 0) Log::Info("menu", group->Trackname() + " is on the phone already");
 }
 
-// The buttons along the bottom that need an account: friends, chat and the leaderboard. Their
-// screens come later; the buttons show the player what is there once logged in.
-UiAnimator* BottomButtons(Transform* slot) {
+// The buttons along the bottom that need an account: profile, friends and the leaderboard, with
+// the chat and the notification bell that the social screens add between them. The bar shows
+// the player what is there once logged in.
+BottomBar BottomButtons(Transform* slot) {
+    BottomBar parts;
     GameObject* bar = slot->gameObject();
     Image* background = controls::Surface("Bar", slot, {3 * 104 + 2 * kSpace2 + 2 * kSpace3, 120}, kSurface, 60);
     style::Pinned(background, {0.5f, 0}, {0, kSpace3});
     RectOf(background)->SetPivot({0.5f, 0});
+    parts.background = background;
     auto* row = background->gameObject()->AddComponent<HorizontalLayoutGroup>();
     row->spacing = kSpace2;
     row->childAlignment = TextAnchor::MiddleCenter;
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
-    for (char32_t icon : {icons::kPerson, icons::kGroup, icons::kLeaderboard}) {
-        Button* b = controls::IconButton("Button", background->transform(), icon, 104, controls::ButtonKind::Ghost);
-        auto* e = b->gameObject()->AddComponent<LayoutElement>();
-        e->preferredWidthValue = 104;
-        e->preferredHeightValue = 104;
+    Button* buttons[3] = {};
+    const char* names[] = {"Profile", "Friends", "Leaderboard"};
+    const char32_t glyphs[] = {icons::kPerson, icons::kGroup, icons::kLeaderboard};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] =
+            controls::IconButton(names[i], background->transform(), glyphs[i], 104, controls::ButtonKind::Ghost);
+        FitBarButton(buttons[i]->gameObject());
     }
+    parts.profile = buttons[0];
+    parts.friends = buttons[1];
+    parts.leaderboard = buttons[2];
     auto* animator = bar->AddComponent<UiAnimator>();
     AnimationState show{"Show", {}}, hide{"Hide", {}};
     Tween t;
@@ -122,7 +131,8 @@ UiAnimator* BottomButtons(Transform* slot) {
     animator->AddState(show);
     animator->AddState(hide);
     RectOf(background)->SetAnchoredPosition({0, -200});
-    return animator;
+    parts.animator = animator;
+    return parts;
 }
 
 // The song's title keeps clear of the bottom buttons and the server message: above the buttons
@@ -320,8 +330,9 @@ void BuildMenuScene(const engine::Scene&) {
     auto* wrapper = online->AddComponent<MultiplayerMenuWrapper>();
     wrapper->accountUI = accountUI;
     wrapper->menu = menuScript;
-    UiAnimator* bottom = BottomButtons(main.bottomButtons);
-    BuildConnectionBanner(canvas->transform(), wrapper, bottom);
+    BottomBar bottom = BottomButtons(main.bottomButtons);
+    BuildMenuPages(canvas->transform(), main, bottom, menuScript, accountUI);
+    BuildConnectionBanner(canvas->transform(), wrapper, bottom.animator);
 
     if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
     // Over everything of the menu; a first start shows it.
