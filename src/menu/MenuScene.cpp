@@ -27,11 +27,16 @@
 #include "menu/lists/ListScreen.h"
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
+#include "menu/mods/ModsScreen.h"
+#include "menu/page/BeatmapUI.h"
+#include "menu/page/MapPageScreen.h"
 #include "menu/queue/QueueWindow.h"
 #include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
 #include "social/AccountUI.h"
+#include "social/SignInWindow.h"
+#include "social/SocialScreens.h"
 
 namespace menu {
 
@@ -70,23 +75,6 @@ void InstallDownloader() {
     };
     downloader.cancel = [] { Web::WebAPI::CancelMapDownloading(); };
     MapsDownloadQueuerBackground::SetDownloader(std::move(downloader));
-}
-
-// Until the map page is there, a published map's row queues its maps that are not on the phone.
-void QueueMissingMaps(const std::shared_ptr<InGame::Models::MapsData>& group) {
-    MapsDownloadQueuer* queue = Refs().queue.get();
-    if (!group || !queue) return;
-    int queued = 0;
-    for (const std::string& nick : group->MappersNicks) {
-        if (ProjectManagement::ProjectManager::IsMapDownloaded(group->Author, group->Name, nick)) continue;
-        bool waiting = false;
-        for (const auto& t : MapsDownloadQueuerBackground::uncompletedQueue())
-            if (t->trackname == group->Trackname() && t->Mapper == nick) waiting = true;
-        if (waiting) continue;
-        queue->AddTask(group->Trackname(), nick);
-        ++queued;
-    }
-    if (queued == 0) Log::Info("menu", group->Trackname() + " is on the phone already");
 }
 
 // The buttons along the bottom that need an account: friends, chat and the leaderboard. Their
@@ -190,6 +178,10 @@ void BuildMenuScene(const engine::Scene&) {
     overlay->gameObject()->SetActive(false);
     ListPages lists = BuildListPages(canvas->transform(), controllerObject);
     MapsDownloadQueuer* queue = BuildQueueWindow(canvas->transform(), list);
+    // The map page over the lists, with its practice window and the modifiers screen it opens.
+    BeatmapUI* mapPage = BuildMapPage(canvas->transform(), menuScript, queue);
+    menuScript->beatmapUI = mapPage;
+    mapPage->modsUI = InGame::Menu::Mods::BuildModsScreen(canvas->transform(), SODB::Instance());
 
     auto* states = canvas->gameObject()->AddComponent<ScreenStateMachine>();
     states->AddScreen("Main", main.root);
@@ -252,7 +244,15 @@ void BuildMenuScene(const engine::Scene&) {
     UiAnimator* bottom = BottomButtons(main.bottomButtons);
     BuildConnectionBanner(canvas->transform(), wrapper, bottom);
 
-    if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+    // The account button opens the sign-in window for a guest; the account session shows its
+    // messages in a window over it.
+    Button* accountButton = controls::IconButton("Account", main.root->transform(), icons::kPerson, 96);
+    style::Pinned(accountButton, {1, 1}, {-kSpace6 - 300 - kSpace3 - 96 - kSpace3, -kSpace6});
+    accountButton->onClick.AddListener([account = Ref<Multiplayer::Accounts::AccountUI>(accountUI)] {
+        if (account) account->OnProfileBtnClick();
+    });
+    social::BuildSignInWindow(canvas->transform(), accountUI);
+    if (!accountUI->messageWindow) social::BuildMessageWindow(canvas->transform(), accountUI);
 
     Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
 }
