@@ -338,7 +338,7 @@ InGame::Menu::PracticeModeUI* BuildPracticeWindow(Transform* canvas) {
     Button* cancel =
         ActionButton("Cancel", buttons->transform(), L("Social.Cancel"), controls::ButtonKind::Ghost, 0, 280);
     Button* start = ActionButton("Start", buttons->transform(), L("MapPage.StartPractice"),
-                                 controls::ButtonKind::Primary, icons::kPlay, 360);
+                                 controls::ButtonKind::Primary, icons::kPlay, 460);
     Ref<InGame::Menu::PracticeModeUI> p = practice;
     cancel->onClick.AddListener([p] {
         if (p) p->Close();
