@@ -15,6 +15,7 @@
 #include "maps/ProjectManager.h"
 #include "maps/SceneloadParameters.h"
 #include "maps/DatabaseManager.h"
+#include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
 #include "menu/MainScreen.h"
 #include "menu/audio/MenuMusic.h"
@@ -253,6 +254,10 @@ void BuildMenuScene(const engine::Scene&) {
     });
     social::BuildSignInWindow(canvas->transform(), accountUI);
     if (!accountUI->messageWindow) social::BuildMessageWindow(canvas->transform(), accountUI);
+    if (LoadingData::openSignIn) {
+        LoadingData::openSignIn = false;
+        accountUI->OnProfileBtnClick();
+    }
 
     Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
 }
