@@ -185,7 +185,9 @@ int main(int argc, char** argv) {
         return failed ? 1 : 0;
     }
     if (demoContent && catalogue.MapCount() == 0)
-        gameserver::maps::PublishDemoContent(catalogue, gameserver::maps::FindDemoMaker());
+        gameserver::maps::PublishDemoContent(
+            catalogue, gameserver::maps::FindDemoMaker(),
+            [&server](const std::string& kind, const auto& maps) { server.game().SetStarterMaps(kind, maps); });
     if (options.controlRoutes) gameserver::AddTestMethods(server.methods());
     try {
         server.Start();

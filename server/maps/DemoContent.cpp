@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "platform/files/Files.h"
+#include "platform/serial/Json.h"
 #include "server/GameRunner.h"
 #include "server/maps/MapsCatalogue.h"
 
@@ -15,10 +17,18 @@ namespace gameserver::maps {
 
 namespace fs = std::filesystem;
 
-std::string PublishFile(MapsCatalogue& catalogue, const std::string& path, bool approved) {
+namespace {
+
+ArchiveSummary PublishArchive(MapsCatalogue& catalogue, const std::string& path, bool approved) {
     auto text = platform::files::ReadAll(path);
     if (!text) throw std::runtime_error("no such file: " + path);
-    ArchiveSummary summary = catalogue.Publish(*text, approved);
+    return catalogue.Publish(*text, approved);
+}
+
+}  // namespace
+
+std::string PublishFile(MapsCatalogue& catalogue, const std::string& path, bool approved) {
+    ArchiveSummary summary = PublishArchive(catalogue, path, approved);
     return summary.trackname() + " by " + summary.nick;
 }
 
@@ -31,7 +41,38 @@ std::string FindDemoMaker() {
     return fs::exists(maker, ec) ? maker.string() : "";
 }
 
-int PublishDemoContent(MapsCatalogue& catalogue, const std::string& maker) {
+namespace {
+
+using MapKey = std::pair<std::string, std::string>;
+
+// Hands each kind of the maker's starter list to `starters`, with only the maps that were
+// published; a missing or broken list is logged and gives none.
+void SetStarterMaps(const fs::path& list, const std::set<MapKey>& published, const StarterMapsSink& starters) {
+    auto text = platform::files::ReadAll(list.string());
+    if (!text) {
+        engine::Log::Warning("server", "The demo maker wrote no starter-map list: the tutorial offer has no maps");
+        return;
+    }
+    try {
+        platform::json::Json kinds = platform::json::Parse(*text);
+        for (const char* kind : {"tutorial", "easy", "hard"}) {
+            std::vector<MapKey> maps;
+            if (kinds.is_object() && kinds.contains(kind))
+                for (const auto& entry : kinds.at(kind)) {
+                    MapKey map{entry.at(0).get<std::string>(), entry.at(1).get<std::string>()};
+                    if (published.count(map)) maps.push_back(std::move(map));
+                }
+            starters(kind, maps);
+            engine::Log::Info("server", std::string("Starter maps \"") + kind + "\": " + std::to_string(maps.size()));
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("server", "Cannot read the starter-map list " + list.string() + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+int PublishDemoContent(MapsCatalogue& catalogue, const std::string& maker, const StarterMapsSink& starters) {
     if (maker.empty()) {
         engine::Log::Warning("server", "No demo maker found: the server starts without maps");
         return 0;
@@ -47,14 +88,18 @@ int PublishDemoContent(MapsCatalogue& catalogue, const std::string& maker) {
         if (it->path().extension() == ".krz") archives.push_back(it->path());
     std::sort(archives.begin(), archives.end());
     int published = 0;
+    std::set<MapKey> made;
     for (const auto& archive : archives) {
         try {
-            engine::Log::Info("server", "Published " + PublishFile(catalogue, archive.string(), true));
+            ArchiveSummary summary = PublishArchive(catalogue, archive.string(), true);
+            engine::Log::Info("server", "Published " + summary.trackname() + " by " + summary.nick);
+            made.insert({summary.trackname(), summary.nick});
             ++published;
         } catch (const std::exception& e) {
             engine::Log::Error("server", "Cannot publish " + archive.string() + ": " + e.what());
         }
     }
+    if (starters) SetStarterMaps(folder / "starter-maps.json", made, starters);
     fs::remove_all(folder, ec);
     return published;
 }

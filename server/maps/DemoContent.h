@@ -1,6 +1,8 @@
 #pragma once
 // Publishing archives from files, and the demo maps a fresh server starts with.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gameserver::maps {
@@ -15,8 +17,14 @@ std::string PublishFile(MapsCatalogue& catalogue, const std::string& path, bool 
 // build folder), or KORVANE_DEMO_MAKER when set; empty when there is none.
 std::string FindDemoMaker();
 
+// The maps of one kind of the tutorial offer ("tutorial", "easy" or "hard") as (trackname, mapper).
+using StarterMapsSink =
+    std::function<void(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& maps)>;
+
 // Runs the maker into a temporary folder and publishes what it made as approved maps; returns
-// how many were published. Failures are logged ("server"), never thrown.
-int PublishDemoContent(MapsCatalogue& catalogue, const std::string& maker);
+// how many were published. The maker's "starter-maps.json" names the tutorial and starter maps
+// among them: `starters` gets each kind with the maps of it that were published. Failures are
+// logged ("server"), never thrown.
+int PublishDemoContent(MapsCatalogue& catalogue, const std::string& maker, const StarterMapsSink& starters = {});
 
 }  // namespace gameserver::maps

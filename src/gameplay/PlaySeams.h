@@ -1,6 +1,5 @@
 #pragma once
-// A neighbour of the playing scene that grows later: the tutorial director. It offers the
-// calls the scene makes and does nothing yet.
+// The playing scene's neighbours, gathered for the scene's builder and its coordinator.
 #include <string>
 #include <vector>
 
@@ -9,8 +8,4 @@
 #include "gameplay/FinishHandler.h"
 #include "gameplay/ModsBar.h"
 #include "gameplay/PlayDisplay.h"
-
-class MapTutorial : public engine::Component {
-public:
-    void StartTutorial() {}
-};
+#include "gameplay/tutorial/MapTutorial.h"

@@ -32,6 +32,7 @@
 #include "menu/page/BeatmapUI.h"
 #include "menu/page/MapPageScreen.h"
 #include "menu/queue/QueueWindow.h"
+#include "menu/tutorial/TutorialOffer.h"
 #include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
@@ -258,8 +259,14 @@ void BuildMenuScene(const engine::Scene&) {
         LoadingData::openSignIn = false;
         accountUI->OnProfileBtnClick();
     }
+    // Over everything of the menu; a first start shows it.
+    TutorialManager* tutorial = BuildTutorialOffer(canvas->transform(), queue);
+    if (!MenuHooks::showTutorialOffer)
+        MenuHooks::showTutorialOffer = [] {
+            if (Refs().tutorial) Refs().tutorial->ShowOverlay();
+        };
 
-    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages};
+    Refs() = MenuRefs{menuScript, list, queue, wrapper, pages, tutorial};
 }
 
 }  // namespace menu

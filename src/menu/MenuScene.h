@@ -10,6 +10,7 @@
 #include "menu/PlayBtnAnim.h"
 #include "menu/lists/TrackListUI.h"
 #include "menu/queue/MapsDownloadQueuer.h"
+#include "menu/tutorial/TutorialManager.h"
 
 namespace menu {
 
@@ -24,6 +25,7 @@ struct MenuRefs {
     engine::Ref<InGame::Menu::Maps::MapsDownloadQueuer> queue;
     engine::Ref<MultiplayerMenuWrapper> wrapper;
     engine::Ref<InGame::Animations::PlayBtnAnim> pages;
+    engine::Ref<TutorialManager> tutorial;  // the offer
 };
 MenuRefs Current();
 

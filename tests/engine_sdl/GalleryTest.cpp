@@ -102,7 +102,16 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "stage-space-road",
                                             "stage-squared-circle",
                                             "stage-triangle",
-                                            "stage-wall-map"};
+                                            "stage-wall-map",
+                                            "tutorial-offer",
+                                            "tutorial-offer-download",
+                                            "tutorial-step-1",
+                                            "tutorial-step-2",
+                                            "tutorial-step-3",
+                                            "tutorial-step-4",
+                                            "tutorial-step-5",
+                                            "tutorial-play",
+                                            "tutorial-finish"};
     std::set<std::string> portrait, landscape;
     for (const auto& entry : fs::directory_iterator(out.path())) {
         if (entry.path().extension() != ".png") continue;

@@ -234,6 +234,9 @@ TEST_F(TimingTest, TheTutorialsBeatsFlyBeforeItsMusicStartsAndStandWhileItsMusic
     LoadingData::loadparams = std::make_shared<SceneloadParameters>(SceneloadParameters::TutorialPreset(map, info));
     BuildScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
     ASSERT_TRUE(gm()->ready());
+    // The director's first video holds the music at pitch 0; here the test plays the director.
+    engine::DestroyImmediate(gm()->tutorial.get());
+    gm()->asource->setPitch(1);
     auto gameTime = [] { return engine::Time::time(); };
     // The map's own beat: the clock leaves the music's 0.01 s after the start phase (1.5 s of game
     // time) and runs on game time.

@@ -390,6 +390,8 @@ TEST_F(OwnMusicMenuTest, TheMenuListsTheOwnTracksAndATappedOnePlaysWithLiveBeats
     fs::create_directories(root);
     fs::copy_file(testing_support::FixturePath("audio/click120.ogg"), root + "/Metronome - Clicks.ogg");
     Touch(root + "/Sketches/Idea.mp3");
+    // A player who has played before: no tutorial offer over the menu.
+    for (const char* f : {"/maps", "/data", "/data/account"}) fs::create_directories(dataPath() + f);
     BuildScene(menu::kMenuSceneName, menu::BuildMenuScene);
     testing_support::UiDriver driver([this](int n) { Step(n); });
     // The player opens the own music from the play button.

@@ -345,18 +345,16 @@ TEST_F(LobbyTest, TheLobbyGameStartsLoadsScoresFinishesAndEnds) {
     EXPECT_EQ(MemberOf(ServerLobby(id), "Bo")["state"], 3);
     EXPECT_NE(Other("Dee").Error("OnMultiplayerPlayerLoaded", {id, "Dee"}), "") << "not in the game";
 
-    // Loading: the last to load gets true; everyone hears when all are in.
+    // Loading: asked before the last one is in the answer is false; everyone hears when all are in.
+    // The game's own load is sent without waiting, so it goes last and the others wait for the news.
     bo.Result("OnMultiplayerPlayerLoaded", {id, "Bo"});
     EXPECT_EQ(bo.Result("OnMultiplayerAreAllPlayersLoaded", {id}), false);
-    SA::Multiplayer::OnLoaded(id, "Ann");
-    // Bo's call is in the log already: wait for Ann's own.
-    ASSERT_TRUE(server->WaitForCall([](const gameserver::ReceivedCall& call) {
-        return call.target == "OnMultiplayerPlayerLoaded" && call.arguments.size() > 1 && call.arguments[1] == "Ann";
-    }));
     cy.Result("OnMultiplayerPlayerLoaded", {id, "Cy"});
-    EXPECT_EQ(cy.Result("OnMultiplayerAreAllPlayersLoaded", {id}), true);
+    EXPECT_EQ(cy.Result("OnMultiplayerAreAllPlayersLoaded", {id}), false) << "Ann is still loading";
+    SA::Multiplayer::OnLoaded(id, "Ann");
     EXPECT_TRUE(bo.Event("OnMultiplayerPlayersLoaded"));
     EXPECT_TRUE(cy.Event("OnMultiplayerPlayersLoaded"));
+    EXPECT_EQ(cy.Result("OnMultiplayerAreAllPlayersLoaded", {id}), true);
     ASSERT_TRUE(Pump([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"loaded"});
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "MapArchives.h"
@@ -159,17 +160,26 @@ void CheckPlayable(const Difficulty& d, float length) {
     }
 }
 
-TEST_F(PublishedMapsTest, TheDemoContentGivesFourPlayableMapsWithTheirAudio) {
+TEST_F(PublishedMapsTest, TheDemoContentGivesFourPlayableMapsTheTutorialMapAndTheStarterLists) {
     std::string maker = BuildDir() + "/tools/democontent/korvane-democontent";
     if (!fs::exists(maker)) GTEST_SKIP() << "korvane-democontent is not built";
     if (!fs::exists("/usr/share/games/frozen-bubble/snd/introzik.ogg"))
         GTEST_SKIP() << "frozen-bubble-data is missing: run scripts/setup";
     Serve("");
     gameserver::maps::MapsCatalogue catalogue(server->store());
-    EXPECT_EQ(gameserver::maps::PublishDemoContent(catalogue, maker), 4);
+    using Maps = std::vector<std::pair<std::string, std::string>>;
+    std::map<std::string, Maps> starters;
+    EXPECT_EQ(gameserver::maps::PublishDemoContent(
+                  catalogue, maker, [&](const std::string& kind, const Maps& maps) { starters[kind] = maps; }),
+              5);
+    EXPECT_EQ(starters["tutorial"], (Maps{{"Korvane-Tutorial", "KorvaneDemo"}}));
+    EXPECT_EQ(starters["easy"],
+              (Maps{{"Frozen Bubble Team-Intro", "KorvaneDemo"}, {"Korvane-Calibration 120 BPM", "KorvaneDemo"}}));
+    EXPECT_EQ(starters["hard"], (Maps{{"Frozen Bubble Team-Main Theme", "KorvaneDemo"},
+                                      {"Frozen Bubble Team-Duel Theme", "KorvaneDemo"}}));
 
     auto groups = Approved();
-    ASSERT_EQ(groups.size(), 4u);
+    ASSERT_EQ(groups.size(), 5u);
     std::set<std::string> names;
     for (const auto& group : groups) {
         SCOPED_TRACE(group->Trackname());
@@ -177,6 +187,13 @@ TEST_F(PublishedMapsTest, TheDemoContentGivesFourPlayableMapsWithTheirAudio) {
         ASSERT_EQ(group->MappersNicks.size(), 1u);
         engine::AudioClipPtr clip;
         Project project = DownloadAndLoad(*group, group->MappersNicks[0], &clip);
+        if (group->Trackname() == "Korvane-Tutorial") {
+            // Its director spawns the beats; the music plays under the steps for well over a minute.
+            ASSERT_EQ(project.difficulties.size(), 1u);
+            EXPECT_TRUE(project.difficulties[0].beatCubeList.empty());
+            EXPECT_GT(clip->length(), 90.0f);
+            continue;
+        }
         ASSERT_EQ(project.difficulties.size(), 3u);
         EXPECT_EQ(project.difficulties[0].name, "Easy");
         EXPECT_EQ(project.difficulties[1].name, "Normal");

@@ -1,8 +1,12 @@
 // korvane-democontent: makes the demo maps a fresh local game server publishes, from the free
-// game music that set-up installs and one synthesized 120 BPM calibration track. Beat times come
-// from aubio; the archives are written by the game's own project writer.
+// game music that set-up installs and one synthesized 120 BPM calibration track, and the tutorial
+// map with them. Beat times come from aubio; the archives are written by the game's own project
+// writer.
 //
-//   korvane-democontent OUTPUT_FOLDER     writes one .krz per track and prints each path
+//   korvane-democontent OUTPUT_FOLDER     writes one .krz per track and prints each path, and
+//                                         "starter-maps.json": the maps made that the tutorial
+//                                         offer hands out, {"tutorial" | "easy" | "hard":
+//                                         [[trackname, mapper], ...]}
 #include <sys/wait.h>
 
 #include <cmath>
@@ -19,6 +23,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 #include "maps/Project.h"
+#include "platform/serial/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -27,19 +32,41 @@ namespace {
 const char* kMusic = "/usr/share/games/frozen-bubble/snd/";
 const char* kMapper = "KorvaneDemo";
 
+// What the tutorial offer hands out a map as: the tutorial itself, or a starter map for a new
+// player who wants easy or hard ones.
+enum class Starter { None, Tutorial, Easy, Hard };
+
 struct Track {
     std::string file;  // under kMusic; empty for the calibration track
     std::string author;
     std::string name;
-    float hue;  // of the cover, so that the four look apart in a list
+    float hue;  // of the cover, so that the maps look apart in a list
+    Starter starter;
 };
 
 const Track kTracks[] = {
-    {"frozen-mainzik-1p.ogg", "Frozen Bubble Team", "Main Theme", 0.58f},
-    {"frozen-mainzik-2p.ogg", "Frozen Bubble Team", "Duel Theme", 0.02f},
-    {"introzik.ogg", "Frozen Bubble Team", "Intro", 0.78f},
-    {"", "Korvane", "Calibration 120 BPM", 0.33f},
+    {"frozen-mainzik-1p.ogg", "Frozen Bubble Team", "Main Theme", 0.58f, Starter::Hard},
+    {"frozen-mainzik-2p.ogg", "Frozen Bubble Team", "Duel Theme", 0.02f, Starter::Hard},
+    {"introzik.ogg", "Frozen Bubble Team", "Intro", 0.78f, Starter::Easy},
+    {"", "Korvane", "Calibration 120 BPM", 0.33f, Starter::Easy},
+    // The tutorial's director spawns every beat itself, so its map carries one difficulty without
+    // beats; the music plays under the five steps (about a minute of play, the videos aside).
+    {"introzik.ogg", "Korvane", "Tutorial", 0.48f, Starter::Tutorial},
 };
+
+// The name the server's starter-map list gives a kind.
+const char* KindName(Starter starter) {
+    switch (starter) {
+        case Starter::Tutorial:
+            return "tutorial";
+        case Starter::Easy:
+            return "easy";
+        case Starter::Hard:
+            return "hard";
+        default:
+            return "";
+    }
+}
 
 std::string Quote(const std::string& path) {
     std::string out = "'";
@@ -137,7 +164,16 @@ std::string MakeMap(const Track& track, const fs::path& work, const fs::path& ou
     project.image = Cover(track.hue, times);
     project.audioExtension = Project::AudioExtension::Ogg;
     project.audioFile = ReadFile(audio.string());
-    project.difficulties = democontent::MakeDifficulties(times, Seed(track.name));
+    if (track.starter == Starter::Tutorial) {
+        Difficulty tutorial;
+        tutorial.name = "Tutorial";
+        tutorial.stars = 1;
+        tutorial.id = 0;
+        tutorial.speed = 1;
+        project.difficulties.push_back(std::move(tutorial));
+    } else {
+        project.difficulties = democontent::MakeDifficulties(times, Seed(track.name));
+    }
 
     fs::path out = output / (project.Trackname() + ".krz");
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
@@ -160,13 +196,23 @@ int main(int argc, char** argv) {
         fs::path work = fs::temp_directory_path() / ("korvane-democontent-" + std::to_string(getpid()));
         fs::create_directories(work);
         int failures = 0;
+        platform::json::Json starters = platform::json::Json::object();
         for (const Track& track : kTracks) {
             try {
                 std::cout << MakeMap(track, work, output) << std::endl;
+                if (track.starter != Starter::None)
+                    starters[KindName(track.starter)].push_back(
+                        platform::json::Json::array({track.author + "-" + track.name, kMapper}));
             } catch (const std::exception& e) {
                 std::cerr << "korvane-democontent: " << track.author << "-" << track.name << ": " << e.what() << "\n";
                 ++failures;
             }
+        }
+        std::ofstream list(output / "starter-maps.json", std::ios::trunc);
+        list << platform::json::Dump(starters) << "\n";
+        if (!list.good()) {
+            std::cerr << "korvane-democontent: cannot write " << (output / "starter-maps.json").string() << "\n";
+            ++failures;
         }
         std::error_code ignored;
         fs::remove_all(work, ignored);

@@ -61,6 +61,8 @@ void OwnMusicShot(gallery::Stage& stage) {
     std::string root = stage.dataPath() + "/Music";
     MusicFolder(root);
     InGame::Settings::SettingsManager::Settings().Menu.MusicFolder = root;
+    // A player who has played before: no tutorial offer over the menu.
+    for (const char* f : {"/maps", "/data", "/data/account"}) std::filesystem::create_directories(stage.dataPath() + f);
     SceneManager::LoadScene(menu::kMenuSceneName);
     stage.Frames(2);
     // The player opens the own music from the play button.
