@@ -1,10 +1,9 @@
 // The road a new player takes, in the window (offscreen) against a local game server with the demo
 // maps, driven only by taps, typing and the test player's fingers: the game starts with an empty
-// data folder, the menu lists the demo maps, the player signs up and logs in, opens a map,
-// downloads it, starts Normal and cuts its beats, sees the result, the coins and the map's board
-// with the own row, and comes back to the menu, where the map shows as downloaded and passed.
-// Every step leaves a PNG in the test's output folder (KORVANE_ROAD_SHOTS, or "new-player-road"
-// beside the test binary).
+// data folder and the player turns the tutorial offer down, the menu lists the demo maps, the player signs up and logs
+// in, opens a map, downloads it, starts Normal and cuts its beats, sees the result, the coins and the map's board with
+// the own row, and comes back to the menu, where the map shows as downloaded and passed. Every step leaves a PNG in the
+// test's output folder (KORVANE_ROAD_SHOTS, or "new-player-road" beside the test binary).
 #ifdef KORVANE_HAS_SDL
 
 #include <chrono>
@@ -30,12 +29,14 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/ScoringManager.h"
+#include "maps/DatabaseManager.h"
 #include "maps/ProjectManager.h"
 #include "menu/MenuScene.h"
 #include "menu/PlayBtnAnim.h"
 #include "menu/lists/GroupPresenter.h"
 #include "menu/lists/TrackListUI.h"
 #include "menu/page/BeatmapUI.h"
+#include "menu/tutorial/TutorialManager.h"
 #include "net/NetCore.h"
 #include "net/Payload.h"
 #include "net/records/AccountRecords.h"
@@ -99,6 +100,9 @@ protected:
         // A fresh phone: nothing in the data folder but where the server is.
         std::ofstream(dataPath() + "/netconfig.json")
             << "{\"ServerType\": 1, \"ServerUrl\": \"" << server->baseUrl() << "\"}";
+        // The maps database is asked at the server the connection is configured for, as the game
+        // sets it up (a test before this one may have pointed it elsewhere).
+        DatabaseManagement::DatabaseManager::SetServerUrlSource(&GameNet::NetCore::Url_Server);
         SceneManager::RegisterScene(menu::kMenuSceneName, menu::BuildMenuScene);
         SceneManager::RegisterScene(gameplay::kGameSceneName, gameplay::BuildGameScene);
         InGame::Game::FinishBoard::Use(&InGame::Leaderboard::BuildCompactLeaderboard);
@@ -154,6 +158,14 @@ protected:
         return o && o->activeInHierarchy();
     }
     void TapObject(GameObject* o) { ui.TapAt(testing_support::UiDriver::CentreOf(o)); }
+    // The active object at `path` below any descendant of `root`.
+    static GameObject* FindUnder(GameObject* root, const std::string& path) {
+        if (Transform* t = root->transform()->Find(path); t && t->gameObject()->activeInHierarchy())
+            return t->gameObject();
+        for (int i = 0; i < root->transform()->childCount(); ++i)
+            if (GameObject* found = FindUnder(root->transform()->GetChild(i)->gameObject(), path)) return found;
+        return nullptr;
+    }
     // Taps a text field and types into it.
     void Fill(const std::string& path, const std::string& text) {
         ASSERT_TRUE(ui.Tap(path));
@@ -201,6 +213,15 @@ TEST_F(NewPlayerRoadTest, NewPlayerRoad) {
     ASSERT_TRUE(refs.menu);
     ASSERT_TRUE(Until([] { return GameNet::NetCore::State() == platform::signalr::ConnectionState::Connected; }));
     Frames(30);
+    // A first start offers the tutorial; this player goes straight to the maps.
+    ASSERT_TRUE(refs.tutorial && refs.tutorial->overlay && refs.tutorial->overlay->activeSelf())
+        << "a fresh phone gets the tutorial offer";
+    Shot("00-tutorial-offer");
+    GameObject* no = FindUnder(refs.tutorial->overlay.get(), "Answers/No");
+    ASSERT_NE(no, nullptr);
+    TapObject(no);
+    ASSERT_FALSE(refs.tutorial->overlay->activeSelf());
+    Frames(10);
     Shot("01-menu");
 
     // ---- The maps page lists the demo maps.
