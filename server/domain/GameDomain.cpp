@@ -29,6 +29,16 @@ void CallContext::ExpectCount(std::size_t count) const {
                        ", not " + std::to_string(given) + ".");
 }
 
+void CallContext::ExpectCount(std::size_t least, std::size_t most) const {
+    if (least == most) return ExpectCount(least);
+    std::size_t given = ArgumentCount();
+    if (given < least || given > most)
+        throw HubError("'" + target_ + "' takes " + std::to_string(least) + " to " + std::to_string(most) +
+                       " arguments, not " + std::to_string(given) + ".");
+}
+
+std::size_t CallContext::ArgumentCount() const { return arguments_.is_array() ? arguments_.size() : 0; }
+
 const Json& CallContext::Arg(std::size_t i) const {
     if (!arguments_.is_array() || i >= arguments_.size()) Fail(i, "is missing");
     return arguments_[i];

@@ -62,6 +62,8 @@ public:
 
     // --- arguments; a missing, extra or mistyped one throws HubError naming it
     void ExpectCount(std::size_t count) const;
+    void ExpectCount(std::size_t least, std::size_t most) const;
+    std::size_t ArgumentCount() const;
     std::string Text(std::size_t i, std::size_t maxBytes) const;          // a string; null refused
     std::string OptionalText(std::size_t i, std::size_t maxBytes) const;  // null is ""
     int32_t Int(std::size_t i) const;

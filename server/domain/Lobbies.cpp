@@ -1,6 +1,7 @@
 #include "server/domain/Lobbies.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "net/records/ChatRecords.h"
 
@@ -95,6 +96,16 @@ Json Lobbies::Record(const Room& room) {
     return json;
 }
 
+bool Lobbies::Locked(const Room& room) {
+    return std::any_of(room.password.begin(), room.password.end(), [](unsigned char ch) { return !std::isspace(ch); });
+}
+
+Json Lobbies::OutsiderRecord(const Room& room) {
+    Json json = Record(room);
+    if (Locked(room)) json["password"] = kHiddenPassword;
+    return json;
+}
+
 std::vector<std::string> Lobbies::Everyone(const Room& room) {
     std::vector<std::string> ids;
     for (const Member& m : room.members) ids.push_back(m.connectionId);
@@ -124,14 +135,14 @@ std::vector<std::string> Lobbies::InGame(const Room& room, const std::string& ex
 Json Lobbies::List() const {
     std::lock_guard lock(mutex_);
     Json list = Json::array();
-    for (const auto& [id, room] : rooms_) list.push_back(Record(room));
+    for (const auto& [id, room] : rooms_) list.push_back(OutsiderRecord(room));
     return list;
 }
 
 Json Lobbies::Get(int32_t id) const {
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(id);
-    return it == rooms_.end() ? Json() : Record(it->second);
+    return it == rooms_.end() ? Json() : OutsiderRecord(it->second);
 }
 
 std::size_t Lobbies::size() const {
@@ -151,7 +162,7 @@ Json Lobbies::Create(const LobbyCaller& caller, LobbyEvents& events) {
     return Enter(room, caller, events);
 }
 
-Json Lobbies::Join(int32_t id, const LobbyCaller& caller, LobbyEvents& events) {
+Json Lobbies::Join(int32_t id, const LobbyCaller& caller, const std::string& password, LobbyEvents& events) {
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(id);
     if (it == rooms_.end()) return Json();
@@ -164,6 +175,7 @@ Json Lobbies::Join(int32_t id, const LobbyCaller& caller, LobbyEvents& events) {
         return Record(room);
     }
     if (room.members.size() >= kMaxMembers) return Json();
+    if (Locked(room) && password != room.password) return Json();
     LeaveWherever(caller.nick, events);
     return Enter(room, caller, events);
 }

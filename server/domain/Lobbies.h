@@ -45,15 +45,20 @@ public:
 
     static constexpr std::size_t kMaxMembers = 10;
 
-    // --- anyone
+    // What a lobby with a password carries in place of it for players outside the lobby: enough
+    // for their lock, nothing to get in with.
+    static constexpr const char* kHiddenPassword = "********";
+
+    // --- anyone; a lobby's password only as kHiddenPassword
     Json List() const;
     Json Get(int32_t id) const;  // null when there is no such lobby
 
     // --- joining and leaving. Create makes the caller the new lobby's host; Join puts the caller
-    // into the lowest free slot and answers null when there is no such lobby or it is full. A
-    // member of another lobby leaves that one first.
+    // into the lowest free slot and answers null when there is no such lobby, it is full, or it
+    // has a password and `password` is not exactly that. A member of another lobby leaves that
+    // one first. Members get the lobby with its password.
     Json Create(const LobbyCaller& caller, LobbyEvents& events);
-    Json Join(int32_t id, const LobbyCaller& caller, LobbyEvents& events);
+    Json Join(int32_t id, const LobbyCaller& caller, const std::string& password, LobbyEvents& events);
     void Leave(int32_t id, const LobbyCaller& caller, LobbyEvents& events);
     // A connection that has gone leaves its lobby.
     void ConnectionClosed(const std::string& connectionId, LobbyEvents& events);
@@ -128,6 +133,8 @@ private:
     static void RequireInGame(const Room& room, const LobbyCaller& caller);
 
     static Json Record(const Room& room);
+    static Json OutsiderRecord(const Room& room);
+    static bool Locked(const Room& room);
     static Json PlayerRecord(const Member& member);
     static std::vector<std::string> Everyone(const Room& room);
     static std::vector<std::string> Others(const Room& room, const std::string& nick);

@@ -1,6 +1,7 @@
 // The multiplayer lobbies and their game. Each call's arguments are checked with its connection's
 // other work, in order; the lobbies change on the network thread, where the call's events and its
 // answer go out together (see CallContext::OnNetworkThread).
+#include <algorithm>
 #include <optional>
 
 #include "net/records/ChatRecords.h"
@@ -52,9 +53,9 @@ void GameDomain::AddLobbyMethods() {
     // Registers `name`: `check` reads the arguments and names the acting player, whose change then
     // runs on the network thread.
     auto serve = [this](const std::string& name, std::size_t count,
-                        std::function<std::pair<std::string, Change>(CallContext&)> check) {
-        Serve(name, [this, count, check](CallContext& c) {
-            c.ExpectCount(count);
+                        std::function<std::pair<std::string, Change>(CallContext&)> check, std::size_t most = 0) {
+        Serve(name, [this, count, most, check](CallContext& c) {
+            c.ExpectCount(count, std::max(count, most));
             auto [nick, change] = check(c);
             return c.OnNetworkThread([this, nick = std::move(nick), change = std::move(change)](CallContext& c) {
                 // A call that was still queued when its connection closed: the player has left.
@@ -83,12 +84,17 @@ void GameDomain::AddLobbyMethods() {
                            return std::optional(l.Create(who, e));
                        }};
     });
-    serve("JoinLobby", 2, [](CallContext& c) {
-        int32_t id = c.Int(0);
-        return Checked{c.Acting(1), [id](Lobbies& l, const LobbyCaller& who, LobbyEvents& e) {
-                           return std::optional(l.Join(id, who, e));
-                       }};
-    });
+    // The password comes third, only for a lobby that has one.
+    serve(
+        "JoinLobby", 2,
+        [](CallContext& c) {
+            int32_t id = c.Int(0);
+            std::string password = c.ArgumentCount() > 2 ? c.OptionalText(2, kPasswordBytes) : std::string();
+            return Checked{c.Acting(1), [id, password](Lobbies& l, const LobbyCaller& who, LobbyEvents& e) {
+                               return std::optional(l.Join(id, who, password, e));
+                           }};
+        },
+        3);
     serve("LeaveLobby", 2, [](CallContext& c) {
         int32_t id = c.Int(0);
         return Checked{c.Acting(1), [id](Lobbies& l, const LobbyCaller& who, LobbyEvents& e) {

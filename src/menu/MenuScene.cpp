@@ -25,6 +25,7 @@
 #include "menu/MenuStyle.h"
 #include "menu/MultiplayerMenuWrapper.h"
 #include "menu/PlayBtnAnim.h"
+#include "multiplayer/LobbyScreens.h"
 #include "menu/lists/ListScreen.h"
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
@@ -202,6 +203,31 @@ void BuildMenuScene(const engine::Scene&) {
     };
     lists.authorBack->onClick.AddListener(back);
     lists.ownBack->onClick.AddListener(back);
+
+    // The multiplayer entry's screen: the rooms list and the lobby page, with their windows over
+    // everything (their controller lives there, so it starts with the menu).
+    GameObject* lobbyRoot = CreateUiObject("Lobbies", canvas->transform());
+    RectOf(lobbyRoot)->StretchToParent();
+    GameObject* lobbyWindows = CreateUiObject("LobbyWindows", canvas->transform());
+    RectOf(lobbyWindows)->StretchToParent();
+    auto lobbies = InGame::Multiplayer::Lobby::UI::BuildLobbyScreens(lobbyRoot->transform(), lobbyRoot->transform(),
+                                                                     lobbyWindows->transform());
+    lobbyRoot->SetActive(false);
+    states->AddScreen(pages->lobbyState, lobbyRoot);
+    pages->roomsPage = lobbies.roomsPage;
+    pages->lobbyPage = lobbies.lobbyPage;
+    lobbies.controller->menu.openMultiplayerPage = [pagesRef] {
+        if (pagesRef) pagesRef->OpenMultiplayerPage();
+    };
+    lobbies.controller->menu.openLobbyPage = [pagesRef] {
+        if (pagesRef) pagesRef->OpenLobbyPage();
+    };
+    lobbies.controller->menu.back = [pagesRef] {
+        if (pagesRef) pagesRef->OpenMainPage();
+    };
+    MenuHooks::refreshLobbyList = [ui = Ref<InGame::Multiplayer::Lobby::UI::LobbyUIManager>(lobbies.controller)] {
+        if (ui) ui->RefreshLobbiesList();
+    };
 
     // ---- The own music page, the menu music and its spectrum displays. The own page's list is
     // the own-music page's: the lists' own refresh loads the groups through it, and a tapped

@@ -142,12 +142,12 @@ engine::Task<bool> LobbyManager::CreateAndJoinLobby() {
     co_return TakeJoinAnswer(std::move(answer), id, nick);
 }
 
-engine::Task<bool> LobbyManager::JoinLobby(LobbyPtr lobbyToJoin) {
+engine::Task<bool> LobbyManager::JoinLobby(LobbyPtr lobbyToJoin, std::string password) {
     co_await engine::Tasks::SwitchToMainThread();
     if (!lobbyToJoin) co_return false;
     std::string nick = OwnNick();
     int32_t id = lobbyToJoin->Id;
-    LobbyPtr answer = co_await SA::Lobby::Join(nick, id);
+    LobbyPtr answer = co_await SA::Lobby::Join(nick, id, password);
     co_return TakeJoinAnswer(std::move(answer), id, nick);
 }
 

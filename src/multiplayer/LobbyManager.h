@@ -56,9 +56,10 @@ public:
     static engine::Task<std::vector<LobbyPtr>> GetLobbies();
     // "CreateLobby", then "JoinLobby" into it. True when the player is then in a lobby.
     static engine::Task<bool> CreateAndJoinLobby();
-    // "JoinLobby". An answer that is null or does not list the own nick is a refusal: no lobby is
+    // "JoinLobby", with the password the player typed for a lobby that has one (the server
+    // checks it). An answer that is null or does not list the own nick is a refusal: no lobby is
     // held then. True when the player is in a lobby.
-    static engine::Task<bool> JoinLobby(LobbyPtr lobbyToJoin);
+    static engine::Task<bool> JoinLobby(LobbyPtr lobbyToJoin, std::string password = {});
     // "LeaveLobby". The lobby is left once the call has ended, answered or failed: a server that
     // cannot be reached drops the player on its own when the connection goes.
     static engine::Task<void> LeaveLobby();

@@ -239,7 +239,8 @@ engine::Task<LobbyPtr> SA::Lobby::Create(const std::string& creatorNick) {
     return InvokeForOwnPlayer<LobbyPtr>("CreateLobby", HubArgs::array({creatorNick}));
 }
 
-engine::Task<LobbyPtr> SA::Lobby::Join(const std::string& nick, int32_t lobbyId) {
+engine::Task<LobbyPtr> SA::Lobby::Join(const std::string& nick, int32_t lobbyId, const std::string& password) {
+    if (!password.empty()) return InvokeForOwnPlayer<LobbyPtr>("JoinLobby", HubArgs::array({lobbyId, nick, password}));
     return InvokeForOwnPlayer<LobbyPtr>("JoinLobby", HubArgs::array({lobbyId, nick}));
 }
 

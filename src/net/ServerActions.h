@@ -167,8 +167,10 @@ public:
         static engine::Task<std::shared_ptr<hub_records::LobbyRecord>> GetLobby(int32_t lobbyId);
         // "CreateLobby" (creatorNick).
         static engine::Task<std::shared_ptr<hub_records::LobbyRecord>> Create(const std::string& creatorNick);
-        // "JoinLobby" (lobbyId, nick): the reverse of the parameters.
-        static engine::Task<std::shared_ptr<hub_records::LobbyRecord>> Join(const std::string& nick, int32_t lobbyId);
+        // "JoinLobby" (lobbyId, nick): the reverse of the parameters. A lobby with a password takes
+        // it as a third argument; the server checks it.
+        static engine::Task<std::shared_ptr<hub_records::LobbyRecord>> Join(const std::string& nick, int32_t lobbyId,
+                                                                            const std::string& password = {});
         // "LeaveLobby" (lobbyId, nick): the reverse of the parameters.
         static engine::Task<void> Leave(const std::string& nick, int32_t lobbyId);
         // "RenameLobby" (lobbyId, lobbyName).

@@ -204,7 +204,7 @@ TEST_F(FinishReportTest, AGuestSendsOnlyTheStatisticAndSeesNotLoggedIn) {
     Start({}, Map(true));
     FinishAndWait([this] { return !Status().empty() && Requested(kStatistic) && Requested("/Account/OnMapPlayed"); });
     EXPECT_EQ(Status(), Shown("NotLoggedIn"));
-    EXPECT_EQ(Status(), "Log in to send your result and see the leaderboard");
+    EXPECT_EQ(Status(), "Log in to play online and see the leaderboards");
     ASSERT_TRUE(finish()->logInBtn);
     EXPECT_TRUE(finish()->logInBtn->activeSelf()) << "the board offers the log-in";
     EXPECT_TRUE(Requested(kStatistic));

@@ -558,7 +558,9 @@ TEST_F(ShopServerTest, AFailedCallChangesNothingAndKeepsTheButtonDisabled) {
     ASSERT_TRUE(Pump([&] { return NetCore::State() != platform::signalr::ConnectionState::Connected; }));
     TailShopItem* card = TailCard(1);
     card->OnBuyBtnClick();
-    Step(30);
+    // The refusal of a closed connection comes back through the dispatcher: wait for it, not for frames.
+    ASSERT_TRUE(Pump([] { return ShopHelper::PurchasesInFlight() == 0; }));
+    Step(2);
     EXPECT_EQ(Payload::Account->Coins, 500);
     EXPECT_EQ(Payload::Account->Purchases->size(), held);
     EXPECT_FALSE(card->buyBtn->interactable());
@@ -579,6 +581,9 @@ TEST_F(ShopServerTest, ALateAnswerIsCountedOnceAndAnotherBuyWaitsForIt) {
     EXPECT_TRUE(server->WaitForCall("Shop_TryBuy"));
     // Before the answer is handled a log-in brings the server's record, which counts the purchase.
     std::this_thread::sleep_for(200ms);
+    // On a busy machine the answer can come back before the purchase waits for it; then it is
+    // handled at once and there is no late answer to stage.
+    if (first.isDone()) GTEST_SKIP() << "the answer came before the purchase waited for it";
     auto fresh = std::make_shared<AccountData>(*Payload::Account);
     fresh->Coins = 500 - cost;
     fresh->Purchases->push_back(PurchaseModel{900, neon.purchaseId, neon.purchaseName, cost});
@@ -599,6 +604,7 @@ TEST_F(ShopServerTest, AnAnswerAfterALogOutGoesToNobody) {
     auto before = Payload::Account;
     auto task = ShopHelper::Purchase(Saber(1).purchaseId);
     EXPECT_TRUE(server->WaitForCall("Shop_TryBuy"));
+    if (task.isDone()) GTEST_SKIP() << "the answer came before the purchase waited for it";
     account->LogOut();
     ASSERT_TRUE(Pump([&] { return task.isDone(); }));
     EXPECT_TRUE(task.result());

@@ -125,6 +125,34 @@ TEST_F(LobbiesTest, APlayerIsInOneLobbyAtMostAndTheMembershipFollowsTheLatestCon
     EXPECT_EQ(Member(ann->Result("GetLobby", {second}), "Ann")["isHost"], true);
 }
 
+TEST_F(LobbiesTest, ALockedLobbyShowsOnlyItsLockOutsideAndLetsInOnlyWithItsPassword) {
+    auto ann = Player();
+    ann->Join("Ann");
+    auto bo = Player();
+    bo->Join("Bo");
+    int32_t id = ann->Result("CreateLobby", {"Ann"})["id"];
+    ann->Result("ChangeLobbyPassword", {id, "Tide7"});
+
+    // Outside the lobby: a lock, not the password.
+    EXPECT_EQ(bo->Result("GetLobbies")[0]["password"], "********");
+    EXPECT_EQ(bo->Result("GetLobby", {id})["password"], "********");
+    for (const Json& wrong : {Json::array({id, "Bo"}), Json::array({id, "Bo", "tide7"}),
+                              Json::array({id, "Bo", nullptr}), Json::array({id, "Bo", "********"})})
+        EXPECT_TRUE(bo->Result("JoinLobby", wrong).is_null()) << wrong.dump();
+    EXPECT_TRUE(ann->NoEvent("OnLobbyPlayerJoin", 100ms));
+
+    Json in = bo->Result("JoinLobby", {id, "Bo", "Tide7"});
+    EXPECT_EQ(in["password"], "Tide7") << "a member sees it";
+    EXPECT_EQ(ann->EventArgument("OnLobbyPlayerJoin")["player"]["nick"], "Bo");
+
+    // A password of spaces locks nothing.
+    ann->Result("ChangeLobbyPassword", {id, "   "});
+    auto cy = Player();
+    cy->Join("Cy");
+    EXPECT_EQ(cy->Result("GetLobbies")[0]["password"], "   ");
+    EXPECT_FALSE(cy->Result("JoinLobby", {id, "Cy"}).is_null());
+}
+
 TEST_F(LobbiesTest, HostileArgumentsAreRefusedAndChangeNothing) {
     auto ann = Player();
     ann->Join("Ann");
@@ -136,7 +164,9 @@ TEST_F(LobbiesTest, HostileArgumentsAreRefusedAndChangeNothing) {
         {"GetLobby", Json::array()},
         {"JoinLobby", {id}},
         {"JoinLobby", {1.5, "Ann"}},
-        {"JoinLobby", {id, "Ann", "extra"}},
+        {"JoinLobby", {id, "Ann", "pass", "extra"}},
+        {"JoinLobby", {id, "Ann", 42}},
+        {"JoinLobby", {id, "Ann", std::string(129, 'p')}},
         {"CreateLobby", {nullptr}},
         {"RenameLobby", {id, std::string(129, 'n')}},
         {"RenameLobby", {id, 42}},
