@@ -108,7 +108,8 @@ public:
             Place(notice, {0, 1}, {1, 1}, {kSpace6, -470}, {-kSpace6, -340});
             Place(message, {0, 0}, {1, 0}, {kSpace4, 160}, {-kSpace4, 280});
             Place(bottom, {0, 0}, {1, 0}, {0, 0}, {0, 160});
-            Place(version, {0, 1}, {1, 1}, {kSpace6, -100}, {-700, -kSpace6});
+            // Under the tagline: the top row of buttons reaches across the top left.
+            Place(version, {0, 1}, {1, 1}, {kSpace6, -390}, {-kSpace6, -345});
         } else {
             Place(title, {0, 1}, {0.6f, 1}, {kSpace8, -220}, {0, -kSpace6});
             Place(stage, {0, 0}, {0.6f, 1}, {kSpace6, 170}, {-kSpace3, -240});
@@ -263,6 +264,13 @@ MainParts BuildMainScreen(Transform* canvas, MenuScript_v2* menuScript, InGame::
     menuScript->coinsTexts.push_back(coinText);
     Button* settings = controls::IconButton("Settings", root->transform(), icons::kSettings, 96);
     Pinned(settings, {1, 1}, {-kSpace6 - 300 - kSpace3, -kSpace6});
+    parts.settingsButton = settings;
+    Button* shop = controls::IconButton("Shop", root->transform(), icons::kShoppingCart, 96);
+    Pinned(shop, {1, 1}, {-kSpace6 - 300 - kSpace3 - 96 - kSpace2, -kSpace6});
+    parts.shopButton = shop;
+    GameObject* accountSlot = CreateUiObject("AccountSlot", root->transform());
+    Pinned(accountSlot, {1, 1}, {-kSpace6 - 300 - kSpace3 - 2 * (96 + kSpace2), -kSpace6}, {96, 96});
+    parts.accountSlot = accountSlot->transform();
 
     // The stage chooser.
     GameObject* stage = CreateUiObject("Stage", root->transform());

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 class MenuScript_v2;
 class MultiplayerMenuWrapper;
@@ -19,6 +20,11 @@ struct MainParts {
     // Where the main screen's later pieces go (the menu music's spectrum sits behind the stage).
     engine::Transform* spectrumSlot = nullptr;
     engine::Transform* bottomButtons = nullptr;
+    // The buttons along the top beside the coins, and the slot left of them for the older
+    // account pages' button.
+    engine::ui::Button* settingsButton = nullptr;
+    engine::ui::Button* shopButton = nullptr;
+    engine::Transform* accountSlot = nullptr;
 };
 
 MainParts BuildMainScreen(engine::Transform* canvas, MenuScript_v2* menuScript, InGame::Animations::PlayBtnAnim* pages);

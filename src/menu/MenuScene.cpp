@@ -18,6 +18,7 @@
 #include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
 #include "menu/MainScreen.h"
+#include "menu/MenuPages.h"
 #include "menu/audio/MenuMusic.h"
 #include "menu/own/OwnMusicPage.h"
 #include "menu/MenuHooks.h"
@@ -80,24 +81,32 @@ void InstallDownloader() {
     MapsDownloadQueuerBackground::SetDownloader(std::move(downloader));
 }
 
-// The buttons along the bottom that need an account: friends, chat and the leaderboard. Their
-// screens come later; the buttons show the player what is there once logged in.
-UiAnimator* BottomButtons(Transform* slot) {
+// The buttons along the bottom that need an account: profile, friends and the leaderboard, with
+// the chat and the notification bell that the social screens add between them. The bar shows
+// the player what is there once logged in.
+BottomBar BottomButtons(Transform* slot) {
+    BottomBar parts;
     GameObject* bar = slot->gameObject();
     Image* background = controls::Surface("Bar", slot, {3 * 104 + 2 * kSpace2 + 2 * kSpace3, 120}, kSurface, 60);
     style::Pinned(background, {0.5f, 0}, {0, kSpace3});
     RectOf(background)->SetPivot({0.5f, 0});
+    parts.background = background;
     auto* row = background->gameObject()->AddComponent<HorizontalLayoutGroup>();
     row->spacing = kSpace2;
     row->childAlignment = TextAnchor::MiddleCenter;
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
-    for (char32_t icon : {icons::kPerson, icons::kGroup, icons::kLeaderboard}) {
-        Button* b = controls::IconButton("Button", background->transform(), icon, 104, controls::ButtonKind::Ghost);
-        auto* e = b->gameObject()->AddComponent<LayoutElement>();
-        e->preferredWidthValue = 104;
-        e->preferredHeightValue = 104;
+    Button* buttons[3] = {};
+    const char* names[] = {"Profile", "Friends", "Leaderboard"};
+    const char32_t glyphs[] = {icons::kPerson, icons::kGroup, icons::kLeaderboard};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] =
+            controls::IconButton(names[i], background->transform(), glyphs[i], 104, controls::ButtonKind::Ghost);
+        FitBarButton(buttons[i]->gameObject());
     }
+    parts.profile = buttons[0];
+    parts.friends = buttons[1];
+    parts.leaderboard = buttons[2];
     auto* animator = bar->AddComponent<UiAnimator>();
     AnimationState show{"Show", {}}, hide{"Hide", {}};
     Tween t;
@@ -110,7 +119,8 @@ UiAnimator* BottomButtons(Transform* slot) {
     animator->AddState(show);
     animator->AddState(hide);
     RectOf(background)->SetAnchoredPosition({0, -200});
-    return animator;
+    parts.animator = animator;
+    return parts;
 }
 
 // The song's title keeps clear of the bottom buttons and the server message: above the buttons
@@ -269,18 +279,20 @@ void BuildMenuScene(const engine::Scene&) {
     auto* wrapper = online->AddComponent<MultiplayerMenuWrapper>();
     wrapper->accountUI = accountUI;
     wrapper->menu = menuScript;
-    UiAnimator* bottom = BottomButtons(main.bottomButtons);
-    BuildConnectionBanner(canvas->transform(), wrapper, bottom);
+    BottomBar bottom = BottomButtons(main.bottomButtons);
+    // The sign-in window lies under the social pages, whose message window tells its results.
+    social::BuildSignInWindow(canvas->transform(), accountUI);
+    BuildMenuPages(canvas->transform(), main, bottom, menuScript, accountUI);
+    BuildConnectionBanner(canvas->transform(), wrapper, bottom.animator);
+    if (!accountUI->messageWindow) social::BuildMessageWindow(canvas->transform(), accountUI);
 
-    // The account button opens the sign-in window for a guest; the account session shows its
-    // messages in a window over it.
+    // The person button beside the top buttons: the sign-in window for a guest, the own profile
+    // once logged in. A guest's log-in asked at the finish screen opens the window once.
     Button* accountButton = controls::IconButton("Account", main.root->transform(), icons::kPerson, 96);
-    style::Pinned(accountButton, {1, 1}, {-kSpace6 - 300 - kSpace3 - 96 - kSpace3, -kSpace6});
+    style::Pinned(accountButton, {1, 1}, {-kSpace6 - 300 - kSpace3 - 3 * (96 + kSpace2), -kSpace6});
     accountButton->onClick.AddListener([account = Ref<Multiplayer::Accounts::AccountUI>(accountUI)] {
         if (account) account->OnProfileBtnClick();
     });
-    social::BuildSignInWindow(canvas->transform(), accountUI);
-    if (!accountUI->messageWindow) social::BuildMessageWindow(canvas->transform(), accountUI);
     if (LoadingData::openSignIn) {
         LoadingData::openSignIn = false;
         accountUI->OnProfileBtnClick();

@@ -1,5 +1,6 @@
 // The menu as a player uses it, by touch: the play button and its pages, the maps list from the
-// local game server, a tab, the search field, a page button and a map downloaded from its page.
+// local game server, a tab, the search field, a page button and a map downloaded from its page; and
+// every other screen the main screen opens, each by its button and closed again.
 #include <gtest/gtest.h>
 
 #include "../menu/MenuFixture.h"
@@ -7,8 +8,15 @@
 #include "maps/DatabaseManager.h"
 #include "maps/MapsDownloadQueue.h"
 #include "maps/ProjectManager.h"
+#include "kit/Grids.h"
+#include "maps/SettingsManager.h"
 #include "menu/lists/GroupPresenter.h"
 #include "menu/page/BeatmapUI.h"
+#include "menu/settings/SettingsUI.h"
+#include "net/Payload.h"
+#include "server/RawHubClient.h"
+#include "social/AccountManager.h"
+#include "social/SessionFile.h"
 
 using namespace engine;
 using ListType = TrackListUI::ListType;
@@ -72,6 +80,81 @@ TEST_F(MenuPlayerTest, APlayerFindsAMapSearchesAndDownloadsIt) {
     ASSERT_TRUE(ui.Tap("Menu canvas/AuthorPage/Header/Back"));
     EXPECT_TRUE(refs.pages->mainUI->activeSelf());
     EXPECT_FALSE(refs.pages->authorPage->activeSelf());
+}
+
+// Each button of the main screen and its bottom bar opens its screen, which closes again by its
+// own back or close button; the pages take the main screen's place while they are open.
+TEST_F(MenuPlayerTest, EveryButtonOfTheMainScreenOpensItsScreen) {
+    struct Entry {
+        const char* button;
+        const char* screen;
+        const char* close;  // under the screen
+        bool replacesMain;
+        const char* call;  // the hub call the opened screen makes, if any
+    };
+    const std::string bar = "Menu canvas/MainUI/BottomButtons/Bar/";
+    const std::string social = "Menu canvas/SocialOverlay/";
+    const Entry entries[] = {
+        {"Menu canvas/MainUI/Settings", "Menu canvas/SettingsPage", "SettingsScreen/Header/Back", true, nullptr},
+        {"Menu canvas/MainUI/Shop", "Menu canvas/ShopPage", "Header/Back", true, nullptr},
+        {"Menu canvas/MainUI/AccountSlot/LegacyAccountBtn", "LegacyAccount/LegacyAccountPage", "TopBar/Back", false,
+         nullptr},
+        {"Profile", "ProfilePage", "Header/Back", false, "Accounts_GetBestReplays"},
+        {"Friends", "FriendsWindow", "Panel/Header/Close", false, nullptr},
+        {"ChatButton", "ChatWindow", "Panel/Header/Close", false, nullptr},
+        {"Bell", "NotificationsWindow", "Panel/Header/Close", false, nullptr},
+        {"Leaderboard", "Menu canvas/LeaderboardPage", "Frame/PlayerLeaderboard/Header/Back", true,
+         "GetGlobalLeaderboard"},
+    };
+
+    // A player with an account on the server, logged in from the saved session: both the hub
+    // and the older account pages take it.
+    ASSERT_EQ(
+        gameserver::RawHubClient(server->port()).Request("GET", "/Account/Register?nick=Kestrel&password=s3cret").body,
+        "Registered");
+    Multiplayer::Accounts::session::Write(Multiplayer::Accounts::session::SessionText("Kestrel", "s3cret"));
+    MakeFolders();
+    menu::MenuRefs refs = OpenMenu();
+    ASSERT_TRUE(FramesUntil([] { return GameNet::Payload::Account && AccountManager::LegacyAccount; }));
+    Step(40);  // the bottom bar slides in
+
+    for (const Entry& e : entries) {
+        std::string button = e.button[0] == 'M' ? e.button : bar + e.button;
+        std::string screen = e.screen[0] == 'M' ? e.screen : social + e.screen;
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(ui.Tap(button));
+        ASSERT_TRUE(FramesUntil([&] { return GameObject::Find(screen) != nullptr; })) << screen << " did not open";
+        Ref<GameObject> opened = GameObject::Find(screen);
+        EXPECT_EQ(refs.pages->mainUI->activeSelf(), !e.replacesMain);
+        if (e.call) EXPECT_TRUE(server->WaitForCall(e.call));
+        Step(20);
+        ASSERT_TRUE(ui.Tap(screen + "/" + e.close));
+        ASSERT_TRUE(FramesUntil([&] { return !opened->activeInHierarchy(); })) << screen << " did not close";
+        EXPECT_TRUE(refs.pages->mainUI->activeSelf());
+    }
+}
+
+// The two-column switch on the settings screen lays the map lists out again at once.
+TEST_F(MenuPlayerTest, TheTwoColumnSwitchReachesTheMapLists) {
+    MakeFolders();
+    menu::MenuRefs refs = OpenMenu();
+    ASSERT_FALSE(refs.menu->twoColumnGrids.empty());
+    const bool before = InGame::Settings::SettingsManager::Settings().Menu.TwoColumnList;
+    for (const auto& grid : refs.menu->twoColumnGrids) ASSERT_EQ(grid->allowTwoColumns, before);
+
+    ASSERT_TRUE(ui.Tap("Menu canvas/MainUI/Settings"));
+    ASSERT_TRUE(ui.Tap("Menu canvas/SettingsPage/SettingsScreen/Navigation/Menu"));
+    Step(30);
+    auto* settings =
+        GameObject::Find("Menu canvas/SettingsPage/SettingsScreen")->GetComponent<InGame::Game::Menu::SettingsUI>();
+    InGame::Settings::SettingsUIItem* row = nullptr;
+    for (const auto& item : settings->Items)
+        if (item && item->model && item->model->NameInFile == "TwoColumnList") row = item.get();
+    ASSERT_NE(row, nullptr);
+    ui.TapAt(testing_support::UiDriver::CentreOf(row->toggle->gameObject()));
+
+    EXPECT_EQ(InGame::Settings::SettingsManager::Settings().Menu.TwoColumnList, !before);
+    for (const auto& grid : refs.menu->twoColumnGrids) EXPECT_EQ(grid->allowTwoColumns, !before);
 }
 
 }  // namespace

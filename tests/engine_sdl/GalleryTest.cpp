@@ -67,6 +67,8 @@ TEST(GalleryTest, EveryScreenIsRenderedInBothOrientations) {
                                             "menu-banner-connected",
                                             "menu-banner-lost",
                                             "menu-banner-nointernet",
+                                            "menu-settings",
+                                            "menu-shop",
                                             "menu-own-music",
                                             "menu-spectrum-bars",
                                             "menu-spectrum-mirrored",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,8 +119,11 @@ TEST_F(MenuWrapperTest, AConnectionMadeAgainInAnotherSceneLogsInAgainBackInTheMe
     server->ClearLog();
     OpenMenu();
     EXPECT_TRUE(server->WaitForCall("Accounts_LogIn"));
+    // The chat and the friends window ask the server too once the player is back.
     auto calls = server->calls();
-    EXPECT_EQ(calls.back().arguments[0], "Kestrel");
+    auto logIn = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.target == "Accounts_LogIn"; });
+    ASSERT_NE(logIn, calls.rend());
+    EXPECT_EQ(logIn->arguments[0], "Kestrel");
 }
 
 TEST_F(MenuWrapperTest, ALoggedInPlayerReportsPlayTimeAndSeesTheBottomButtons) {

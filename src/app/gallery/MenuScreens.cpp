@@ -1,6 +1,6 @@
 // The menu: its main screen, the map lists (full, empty, offline, failing), the search options,
-// the download window with three tasks, and each connection banner, against a local game server
-// with published maps.
+// the download window with three tasks, each connection banner, and the settings and the shop as
+// their buttons open them, against a local game server with published maps.
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "engine/core/StaticServices.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Animation.h"
+#include "engine/ui/Selectable.h"
 #include "maps/MapsDownloadQueue.h"
 #include "maps/Project.h"
 #include "menu/MenuScene.h"
@@ -339,5 +340,29 @@ const gallery::Registration noInternet{
     "menu-banner-nointernet", [](gallery::Stage& stage) {
         Banner(stage, [](MultiplayerMenuWrapper* w) { w->ShowState(MultiplayerMenuWrapper::kNoInternet, 5); });
     }};
+
+// A page as its button on the main screen opens it.
+void OpenFromMain(gallery::Stage& stage, const char* button) {
+    GameObject* o = GameObject::Find(std::string("Menu canvas/MainUI/") + button);
+    auto* b = o ? o->GetComponent<ui::Button>() : nullptr;
+    if (!b) throw std::runtime_error(std::string("the main screen has no button ") + button);
+    b->onClick.Invoke();
+    Wait(stage, 0.6);
+}
+
+const gallery::Registration settingsPage{"menu-settings", [](gallery::Stage& stage) {
+                                             LocalServer& local = Serve(0);
+                                             PointAt(stage, local.server->baseUrl());
+                                             OpenMenu(stage);
+                                             OpenFromMain(stage, "Settings");
+                                         }};
+
+const gallery::Registration shopPage{"menu-shop", [](gallery::Stage& stage) {
+                                         LocalServer& local = Serve(0);
+                                         PointAt(stage, local.server->baseUrl());
+                                         LogIn(1840);
+                                         OpenMenu(stage);
+                                         OpenFromMain(stage, "Shop");
+                                     }};
 
 }  // namespace
