@@ -251,6 +251,7 @@ void FinishHandler::FinishLobby(const ReplayData& replay) {
 void FinishHandler::SetStatus(const std::string& key) {
     Log::Info("game", "The finish leaderboard shows \"" + key + "\"");
     if (leaderboard) leaderboard.SetStatus(Localization::Get(key));
+    if (logInBtn) logInBtn->SetActive(key == "NotLoggedIn");
 }
 
 void FinishHandler::StartFireworks() {

@@ -60,6 +60,8 @@ public:
     engine::Ref<engine::ui::Text> leaderboardLoadingText;
     // The finish screen's rating buttons, which take the pause window's place once the map is over.
     engine::Ref<engine::GameObject> likeBtn, dislikeBtn;
+    // Shown while the board asks a guest to log in; it takes the player to the menu's sign-in window.
+    engine::Ref<engine::GameObject> logInBtn;
 
     // The music time of the last check.
     float audioTime = 0;

@@ -1,4 +1,5 @@
 #include "gameplay/FinishScreen.h"
+#include "maps/LoadingData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,6 +348,15 @@ void BuildFinishScreen(GameManager* gm, FinishHandler* finish) {
         Label("Title", header->transform(), Localization::Get("Finish.Leaderboard"), TextRole::Heading, kText);
     boardTitle->fontStyle = FontStyle::Bold;
     Strip(boardTitle->gameObject(), 0, 64, 72, 0);
+    Button* logIn = controls::ThemedButton("LogIn", header->transform(), Localization::Get("SignIn.LogIn"),
+                                           controls::ButtonKind::Primary, icons::kPerson, {280, 72});
+    Place(logIn->gameObject(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {280, 72});
+    logIn->onClick.AddListener([ref] {
+        LoadingData::openSignIn = true;
+        if (ref) ref->Exit();
+    });
+    logIn->gameObject()->SetActive(false);
+    finish->logInBtn = logIn->gameObject();
     GameObject* body = CreateUiObject("Body", board->transform());
     RectTransform* bodyRect = RectOf(body);
     bodyRect->StretchToParent();

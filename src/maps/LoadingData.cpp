@@ -3,6 +3,7 @@
 #include "engine/core/StaticServices.h"
 
 int LoadingData::sceneLoadCount = 0;
+bool LoadingData::openSignIn = false;
 std::shared_ptr<SceneloadParameters> LoadingData::loadparams;
 std::shared_ptr<Project> LoadingData::project;
 engine::AudioClipPtr LoadingData::aclip;
@@ -14,6 +15,7 @@ void LoadingData::ResetForTests() {
     project.reset();
     aclip.reset();
     cover.reset();
+    openSignIn = false;
 }
 
 namespace {

@@ -17,6 +17,9 @@ public:
     static std::shared_ptr<Project> project;
     static engine::AudioClipPtr aclip;
     static std::shared_ptr<engine::Sprite> cover;
+    // A guest asked at the finish screen to log in: the menu opens its sign-in window once, when
+    // it is back.
+    static bool openSignIn;
 
     static void ResetForTests();
 };

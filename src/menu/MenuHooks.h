@@ -15,13 +15,8 @@ class MenuScript_v2;
 namespace menu {
 
 struct MenuHooks {
-    // The map page (BeatmapUI.Open) for a group row that was clicked.
-    static inline std::function<void(std::shared_ptr<InGame::Models::MapsData>)> openMapPage;
     // The tutorial offer's overlay, shown when a data folder was missing at start.
     static inline std::function<void()> showTutorialOffer;
-    // The map page's moderation view for the editor hand-over, and whether the page is open.
-    static inline std::function<void(const Testing::TestRequest&, const Project&)> openModeration;
-    static inline std::function<bool()> isMapPageOpen;
     // The settings screen's watch on an option (its name and what runs on every change).
     static inline std::function<void(const std::string&, std::function<void(bool)>)> watchSetting;
     // The game-services achievements facility: 100 % progress of an id; false when it failed.

@@ -15,6 +15,7 @@
 #include "maps/ProjectManager.h"
 #include "maps/SceneloadParameters.h"
 #include "maps/DatabaseManager.h"
+#include "maps/LoadingData.h"
 #include "maps/SettingsManager.h"
 #include "menu/MainScreen.h"
 #include "menu/MenuPages.h"
@@ -30,12 +31,16 @@
 #include "menu/lists/PageController.h"
 #include "menu/lists/TrackListUI.h"
 #include "menu/mods/ModsScreen.h"
+#include "menu/page/BeatmapUI.h"
+#include "menu/page/MapPageScreen.h"
 #include "menu/queue/QueueWindow.h"
 #include "menu/tutorial/TutorialOffer.h"
 #include "net/WebAPI.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SceneController.h"
 #include "social/AccountUI.h"
+#include "social/SignInWindow.h"
+#include "social/SocialScreens.h"
 
 namespace menu {
 
@@ -74,23 +79,6 @@ void InstallDownloader() {
     };
     downloader.cancel = [] { Web::WebAPI::CancelMapDownloading(); };
     MapsDownloadQueuerBackground::SetDownloader(std::move(downloader));
-}
-
-// Until the map page is there, a published map's row queues its maps that are not on the phone.
-void QueueMissingMaps(const std::shared_ptr<InGame::Models::MapsData>& group) {
-    MapsDownloadQueuer* queue = Refs().queue.get();
-    if (!group || !queue) return;
-    int queued = 0;
-    for (const std::string& nick : group->MappersNicks) {
-        if (ProjectManagement::ProjectManager::IsMapDownloaded(group->Author, group->Name, nick)) continue;
-        bool waiting = false;
-        for (const auto& t : MapsDownloadQueuerBackground::uncompletedQueue())
-            if (t->trackname == group->Trackname() && t->Mapper == nick) waiting = true;
-        if (waiting) continue;
-        queue->AddTask(group->Trackname(), nick);
-        ++queued;
-    }
-    if (queued == 0) Log::Info("menu", group->Trackname() + " is on the phone already");
 }
 
 // The buttons along the bottom that need an account: profile, friends and the leaderboard, with
@@ -203,6 +191,10 @@ void BuildMenuScene(const engine::Scene&) {
     overlay->gameObject()->SetActive(false);
     ListPages lists = BuildListPages(canvas->transform(), controllerObject);
     MapsDownloadQueuer* queue = BuildQueueWindow(canvas->transform(), list);
+    // The map page over the lists, with its practice window and the modifiers screen it opens.
+    BeatmapUI* mapPage = BuildMapPage(canvas->transform(), menuScript, queue);
+    menuScript->beatmapUI = mapPage;
+    mapPage->modsUI = InGame::Menu::Mods::BuildModsScreen(canvas->transform(), SODB::Instance());
 
     auto* states = canvas->gameObject()->AddComponent<ScreenStateMachine>();
     states->AddScreen("Main", main.root);
@@ -247,10 +239,10 @@ void BuildMenuScene(const engine::Scene&) {
         if (ui) ui->RefreshLobbiesList();
     };
 
-    // The lobby's modifier choice opens the modifiers screen over the lobby page; the lobby's map
-    // choice goes through the map pages and the download window.
-    InGame::Menu::Mods::ModsUI* mods = InGame::Menu::Mods::BuildModsScreen(canvas->transform(), SODB::Instance());
-    Ref<InGame::Menu::Mods::ModsUI> modsRef = mods;
+    // The lobby's modifier choice opens the map page's modifiers screen over the lobby page; the
+    // lobby's map choice goes through the map pages, whose start hands the pick back, and the
+    // download window.
+    Ref<InGame::Menu::Mods::ModsUI> modsRef = mapPage->modsUI;
     lobbies.controller->menu.clearModsSelection = [modsRef] {
         if (modsRef) modsRef->selectedMods.clear();
     };
@@ -284,6 +276,11 @@ void BuildMenuScene(const engine::Scene&) {
     };
     links.addTask = [queueRef](const std::string& trackname, const std::string& mapper) {
         return queueRef ? queueRef->AddTask(trackname, mapper) : InGame::Menu::Maps::TaskPtr();
+    };
+    BeatmapUI::lobbyMapPicked = [chosen = Ref<InGame::Multiplayer::Lobby::UI::LobbyMapChoice>(choice)](
+                                    std::shared_ptr<InGame::Models::BasicMapData> map,
+                                    const ProjectManagement::DifficultyInfo& difficulty) {
+        if (chosen) chosen->OnMapPicked(std::move(map), difficulty);
     };
     MenuHooks::isPickingLobbyMap = [] { return InGame::Multiplayer::Lobby::LobbyManager::isPickingMap; };
     MenuHooks::cancelLobbyMapPick = [chosen = Ref<InGame::Multiplayer::Lobby::UI::LobbyMapChoice>(choice)] {
@@ -331,10 +328,23 @@ void BuildMenuScene(const engine::Scene&) {
     wrapper->accountUI = accountUI;
     wrapper->menu = menuScript;
     BottomBar bottom = BottomButtons(main.bottomButtons);
+    // The sign-in window lies under the social pages, whose message window tells its results.
+    social::BuildSignInWindow(canvas->transform(), accountUI);
     BuildMenuPages(canvas->transform(), main, bottom, menuScript, accountUI);
     BuildConnectionBanner(canvas->transform(), wrapper, bottom.animator);
+    if (!accountUI->messageWindow) social::BuildMessageWindow(canvas->transform(), accountUI);
 
-    if (!MenuHooks::openMapPage) MenuHooks::openMapPage = &QueueMissingMaps;
+    // The person button beside the top buttons: the sign-in window for a guest, the own profile
+    // once logged in. A guest's log-in asked at the finish screen opens the window once.
+    Button* accountButton = controls::IconButton("Account", main.root->transform(), icons::kPerson, 96);
+    style::Pinned(accountButton, {1, 1}, {-kSpace6 - 300 - kSpace3 - 3 * (96 + kSpace2), -kSpace6});
+    accountButton->onClick.AddListener([account = Ref<Multiplayer::Accounts::AccountUI>(accountUI)] {
+        if (account) account->OnProfileBtnClick();
+    });
+    if (LoadingData::openSignIn) {
+        LoadingData::openSignIn = false;
+        accountUI->OnProfileBtnClick();
+    }
     // Over everything of the menu; a first start shows it.
     TutorialManager* tutorial = BuildTutorialOffer(canvas->transform(), queue);
     if (!MenuHooks::showTutorialOffer)

@@ -19,7 +19,9 @@
 #include "maps/ProjectManager.h"
 #include "maps/SettingsManager.h"
 #include "menu/MenuHooks.h"
+#include "menu/lists/GroupPresenter.h"
 #include "menu/lists/TrackListUI.h"
+#include "menu/page/BeatmapUI.h"
 #include "net/NetCore.h"
 #include "net/Payload.h"
 #include "net/ServerActions.h"
@@ -80,10 +82,7 @@ Color Rgba(int r, int g, int b, int a) {
 namespace menu {
 
 void MenuHooks::ResetForTests() {
-    openMapPage = nullptr;
     showTutorialOffer = nullptr;
-    openModeration = nullptr;
-    isMapPageOpen = nullptr;
     watchSetting = nullptr;
     reportAchievement = nullptr;
     refreshLobbyList = nullptr;
@@ -207,12 +206,10 @@ void MenuScript_v2::Update() {
     Testing::TestManager::CheckModerationUpdates();
 }
 
-bool MenuScript_v2::IsMapPageOpen() const {
-    return !MenuHooks::openModeration || (MenuHooks::isMapPageOpen && MenuHooks::isMapPageOpen());
-}
+bool MenuScript_v2::IsMapPageOpen() const { return !beatmapUI || beatmapUI->isOpen(); }
 
 void MenuScript_v2::OpenModeration(const Testing::TestRequest& request, const Project& project) {
-    if (MenuHooks::openModeration) MenuHooks::openModeration(request, project);
+    if (beatmapUI) beatmapUI->OpenModeration(request, project);
 }
 
 void MenuScript_v2::Configuration() {
@@ -225,11 +222,8 @@ void MenuScript_v2::RefreshCoinsTexts() {
         if (text) text->SetText(std::to_string(Payload::Account->Coins));
 }
 
-void MenuScript_v2::OnTrackItemClicked(const std::shared_ptr<InGame::Models::MapsData>& group) {
-    if (MenuHooks::openMapPage)
-        MenuHooks::openMapPage(group);
-    else
-        Log::Info("menu", "The map page is not there yet for " + (group ? group->Trackname() : std::string()));
+void MenuScript_v2::OnTrackItemClicked(GroupPresenter* item) {
+    if (beatmapUI && item) beatmapUI->Open(item);
 }
 
 void MenuScript_v2::OnExtendSearchClicked(ui::UiAnimator* animator) {

@@ -23,6 +23,8 @@
 #include "maps/MapCatalogue.h"
 #include "scenes/TestManager.h"
 
+class BeatmapUI;
+class GroupPresenter;
 class TrackListUI;
 
 class MenuScript_v2 : public engine::Component, public Testing::ModerationMenu {
@@ -48,6 +50,7 @@ public:
     // The stage background's animator, played once it is ready.
     engine::Ref<engine::ui::UiAnimator> videoPlayer;
     std::shared_ptr<engine::Texture> defaultTrackTexture;
+    engine::Ref<BeatmapUI> beatmapUI;
     std::vector<engine::Ref<CustomUI>> resizableUI;
     float downloadingTimeout = 15;
 
@@ -62,7 +65,8 @@ public:
 
     void Configuration();
     void RefreshCoinsTexts();
-    void OnTrackItemClicked(const std::shared_ptr<InGame::Models::MapsData>& group);
+    // A map group row of a list: the map page opens for it.
+    void OnTrackItemClicked(GroupPresenter* item);
     void OnExtendSearchClicked(engine::ui::UiAnimator* animator);
     void SelectMap();
     void ScrollMap(int direction);
@@ -74,8 +78,8 @@ public:
     void OpenUrl(const std::string& url);
     void OnServerMsgClicked();
 
-    // The editor hand-over's view of the map page. Until the map page is there a moderation
-    // request waits in its file.
+    // The editor hand-over's view of the map page; without a page a moderation request waits in
+    // its file.
     bool IsMapPageOpen() const override;
     void OpenModeration(const Testing::TestRequest& request, const Project& project) override;
 

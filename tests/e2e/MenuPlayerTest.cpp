@@ -1,5 +1,5 @@
 // The menu as a player uses it, by touch: the play button and its pages, the maps list from the
-// local game server, a tab, the search field, a page button and a map queued for download; and
+// local game server, a tab, the search field, a page button and a map downloaded from its page; and
 // every other screen the main screen opens, each by its button and closed again.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "kit/Grids.h"
 #include "maps/SettingsManager.h"
 #include "menu/lists/GroupPresenter.h"
+#include "menu/page/BeatmapUI.h"
 #include "menu/settings/SettingsUI.h"
 #include "net/Payload.h"
 #include "server/RawHubClient.h"
@@ -56,17 +57,22 @@ TEST_F(MenuPlayerTest, APlayerFindsAMapSearchesAndDownloadsIt) {
     auto* row = list->Content(ListType::AllMusic)->GetChild(0)->gameObject();
     EXPECT_EQ(row->GetComponent<GroupPresenter>()->groupInfo->Name, "Track13");
 
-    // A tap on the map queues its download; the map lands on the phone and the window, all done
-    // while collapsed, closes by itself.
+    // A tap on the map opens its page; its download button queues the download; the map lands on
+    // the phone and the window, all done while collapsed, closes by itself.
     ui.TapAt(testing_support::UiDriver::CentreOf(row->transform()->Find("Card")->gameObject()));
+    ASSERT_TRUE(refs.menu->beatmapUI->isOpen());
+    ASSERT_TRUE(FramesUntil([&] { return refs.menu->beatmapUI->currentDifficultyInfo.has_value(); }));
+    ASSERT_TRUE(ui.Tap("Menu canvas/MapPage/DownloadPan/Download"));
     ASSERT_TRUE(FramesUntil(
         [] { return ProjectManagement::ProjectManager::IsMapDownloaded("Author13", "Track13", "mapper13"); }));
     ASSERT_TRUE(FramesUntil([&] { return refs.queue->lastState() == "Close-Expand"; }));
     auto downloads = TargetsOf("/Maps/Download");
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_NE(downloads[0].find("Track13"), std::string::npos);
-    // The list in view stays the all-maps list; the downloaded one shows the map when opened.
+    // The list under the page stays the all-maps list; the downloaded one shows the map when opened.
     EXPECT_EQ(list->showedListType, ListType::AllMusic);
+    ASSERT_TRUE(ui.Tap("Menu canvas/MapPage/Header/Close"));
+    EXPECT_FALSE(refs.menu->beatmapUI->isOpen());
     ASSERT_TRUE(ui.Tap("Menu canvas/AuthorPage/Tabs/Downloaded"));
     ASSERT_TRUE(FramesUntil([&] { return list->RowCount(ListType::Downloaded) == 1; }));
 

@@ -205,6 +205,8 @@ TEST_F(FinishReportTest, AGuestSendsOnlyTheStatisticAndSeesNotLoggedIn) {
     FinishAndWait([this] { return !Status().empty() && Requested(kStatistic) && Requested("/Account/OnMapPlayed"); });
     EXPECT_EQ(Status(), Shown("NotLoggedIn"));
     EXPECT_EQ(Status(), "Log in to play online and see the leaderboards");
+    ASSERT_TRUE(finish()->logInBtn);
+    EXPECT_TRUE(finish()->logInBtn->activeSelf()) << "the board offers the log-in";
     EXPECT_TRUE(Requested(kStatistic));
     EXPECT_EQ(Calls("SendReplay"), 0);
     EXPECT_EQ(Calls("GetBestReplay"), 0);
@@ -218,6 +220,7 @@ TEST_F(FinishReportTest, APracticePlayIsNotSent) {
     Start({}, Map(true), true);
     FinishAndWait([this] { return !Status().empty(); });
     EXPECT_EQ(Status(), "Practice plays are not sent");
+    EXPECT_FALSE(finish()->logInBtn->activeSelf());
     EXPECT_EQ(Calls("SendReplay"), 0);
     EXPECT_EQ(Payload::Account->Coins, coinsAtStart) << "no coins come back";
 }

@@ -134,6 +134,8 @@ const gallery::Registration guest{
     "finish-guest", [](gallery::Stage& stage) {
         FinishedPlay(stage, false, "Neon Run (Extended Midnight Mix)");
         FinishHandler::instance->leaderboard.SetStatus(engine::Localization::Get("NotLoggedIn"));
+        // The board's log-in, as the handler shows it for a guest.
+        if (FinishHandler::instance->logInBtn) FinishHandler::instance->logInBtn->SetActive(true);
         stage.Frames(40);
     }};
 

@@ -76,7 +76,7 @@ void GroupPresenter::Awake() {
 }
 
 void GroupPresenter::OnClick() {
-    if (menu && groupInfo) menu->OnTrackItemClicked(groupInfo);
+    if (menu && groupInfo) menu->OnTrackItemClicked(this);
 }
 
 void GroupPresenter::RefreshBackgroundImage() {
