@@ -13,7 +13,7 @@
 #include "maps/SettingsManager.h"
 #include "menu/audio/MenuAudioManager.h"
 #include "menu/audio/MenuMusic.h"
-#include "menu/audio/SpectrumDisplays.h"
+#include "menu/audio/SpectrumVisualizers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Graphic.h"
-#include "menu/audio/SpectrumDisplays.h"
+#include "menu/audio/SpectrumVisualizers.h"
 
 class MenuAudioManager : public engine::Component {
 public:

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "menu/audio/MenuAudioManager.h"
-#include "menu/audio/SpectrumDisplays.h"
+#include "menu/audio/SpectrumVisualizers.h"
 
 namespace menu {
 

@@ -1,4 +1,4 @@
-#include "menu/audio/SpectrumDisplays.h"
+#include "menu/audio/SpectrumVisualizers.h"
 
 #include <algorithm>
 
