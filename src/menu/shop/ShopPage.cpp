@@ -176,6 +176,23 @@ void NameAndDescription(Transform* card, float top, float bottom, Text*& name, T
     Anchored(description, {0, bottom}, {1, top}, {kSpace4, kSpace2}, {-kSpace4, -82});
 }
 
+// The locked badge and the price button every card shows until its item is owned.
+template <class Card>
+PriceParts BuySection(Transform* t, Card* card) {
+    GameObject* buy = CreateUiObject("BuySection", t);
+    Anchored(buy, {0, 0}, {1, 1});
+    Badge("Locked", buy->transform(), icons::kLock, kTextMuted, L("Shop.Locked"));
+    PriceParts price{};
+    Button* buyBtn = BuyButton(buy->transform(), price);
+    Anchored(buyBtn, {0, 0}, {1, 0}, {kSpace4, kSpace4}, {-kSpace4, kSpace4 + kButtonHeight});
+    card->buyBtn = buyBtn;
+    card->buySection = buy;
+    card->sizedContainer = price.box;
+    card->coinRect = price.coin;
+    card->costText = price.text;
+    return price;
+}
+
 GameObject* SaberTemplate(Transform* content) {
     GameObject* cell = CreateUiObject("saberTemplate", content);
     auto* card = cell->AddComponent<SaberShopItem>();
@@ -188,17 +205,7 @@ GameObject* SaberTemplate(Transform* content) {
     card->nameText = name;
     card->descriptionText = description;
 
-    GameObject* buy = CreateUiObject("BuySection", t);
-    Anchored(buy, {0, 0}, {1, 1});
-    Badge("Locked", buy->transform(), icons::kLock, kTextMuted, L("Shop.Locked"));
-    PriceParts price{};
-    Button* buyBtn = BuyButton(buy->transform(), price);
-    Anchored(buyBtn, {0, 0}, {1, 0}, {kSpace4, kSpace4}, {-kSpace4, kSpace4 + kButtonHeight});
-    card->buyBtn = buyBtn;
-    card->buySection = buy;
-    card->sizedContainer = price.box;
-    card->coinRect = price.coin;
-    card->costText = price.text;
+    BuySection(t, card);
 
     GameObject* select = CreateUiObject("SelectSection", t);
     Anchored(select, {0, 0}, {1, 1});
@@ -238,17 +245,7 @@ GameObject* TailTemplate(Transform* content) {
     card->nameText = name;
     card->descriptionText = description;
 
-    GameObject* buy = CreateUiObject("BuySection", t);
-    Anchored(buy, {0, 0}, {1, 1});
-    Badge("Locked", buy->transform(), icons::kLock, kTextMuted, L("Shop.Locked"));
-    PriceParts price{};
-    Button* buyBtn = BuyButton(buy->transform(), price);
-    Anchored(buyBtn, {0, 0}, {1, 0}, {kSpace4, kSpace4}, {-kSpace4, kSpace4 + kButtonHeight});
-    card->buyBtn = buyBtn;
-    card->buySection = buy;
-    card->sizedContainer = price.box;
-    card->coinRect = price.coin;
-    card->costText = price.text;
+    BuySection(t, card);
 
     GameObject* select = CreateUiObject("SelectSection", t);
     Anchored(select, {0, 0}, {1, 1});
@@ -279,17 +276,7 @@ GameObject* LocationTemplate(Transform* content) {
     card->subtitleText = subtitle;
     card->coinSpacing = 22;
 
-    GameObject* buy = CreateUiObject("BuySection", t);
-    Anchored(buy, {0, 0}, {1, 1});
-    Badge("Locked", buy->transform(), icons::kLock, kTextMuted, L("Shop.Locked"));
-    PriceParts price{};
-    Button* buyBtn = BuyButton(buy->transform(), price);
-    Anchored(buyBtn, {0, 0}, {1, 0}, {kSpace4, kSpace4}, {-kSpace4, kSpace4 + kButtonHeight});
-    card->buyBtn = buyBtn;
-    card->buySection = buy;
-    card->sizedContainer = price.box;
-    card->coinRect = price.coin;
-    card->costText = price.text;
+    PriceParts price = BuySection(t, card);
     // The spacing of this card sits between number and coin.
     RectOf(price.text)->SetAnchoredPosition({-52.0f / 2 - 11, 0});
 
